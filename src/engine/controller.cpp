@@ -1,0 +1,316 @@
+#include "controller.h"
+
+#include "conversion_error.h"
+#include "number_text.h"
+
+#include <QLocale>
+
+namespace zendrell {
+
+Controller::Controller(Services services)
+    : services_(services), calendar_(services.clock)
+{
+    for (int k = 1; k <= 4; ++k) {
+        timers_[static_cast<std::size_t>(k)] = services_.timers.createTimer([this, k] { state_.timerDone[static_cast<std::size_t>(k)] = true; });
+        form_.timerPresets[static_cast<std::size_t>(k)].onChange = [this] { markChanged(); };
+        form_.counterPresets[static_cast<std::size_t>(k)].onChange = [this] { markChanged(); };
+    }
+    flasherTimer_ = services_.timers.createTimer([this] { state_.flasherState = !state_.flasherState; });
+    form_.flash.onChange = [this] { markChanged(); };
+    for (int k = 1; k <= 5; ++k)
+        form_.messages[static_cast<std::size_t>(k)].onChange = [this] { markChanged(); };
+    form_.code.onChange = [this] { markChanged(); };
+    form_.soundPath.onChange = [this] { markChanged(); };
+    log_.onLineChanged = [this](int i) { view_->logLineChanged(i); };
+    log_.onCleared = [this] { view_->logCleared(); };
+}
+
+Controller::~Controller() = default;
+
+QString Controller::timeStamp() const
+{
+    const QDateTime now = services_.clock.now();
+    const QLocale locale;
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + now.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+void Controller::writeStamped(const QString& text, int wrapLimit)
+{
+    log_.write(timeStamp() + QStringLiteral("  ") + text, wrapLimit);
+}
+
+void Controller::setControls(const ControlsState& c)
+{
+    controls_ = c;
+    view_->controlsChanged();
+}
+
+void Controller::setTimerAnimation(int k, TimerAnimation a)
+{
+    auto& slot = timerAnimations_[static_cast<std::size_t>(k)];
+    if (slot == a)
+        return;
+    slot = a;
+    view_->timerAnimationChanged(k);
+}
+
+void Controller::clear()
+{
+    state_.outputByte = 0;
+    doLights(0);
+    state_.lineDone = true;
+    for (int n = 6; n <= 15; ++n)
+        state_.virtualInputs[static_cast<std::size_t>(n)] = false;
+    for (int k = 1; k <= 4; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        state_.timerRunning[i] = false;
+        state_.timerDone[i] = false;
+    }
+    for (int k = 1; k <= 4; ++k)
+        timers_[static_cast<std::size_t>(k)]->setEnabled(false);
+    for (int k = 1; k <= 4; ++k)
+        setTimerAnimation(k, TimerAnimation::Hidden);
+    for (int k = 1; k <= 4; ++k) {
+        const auto i = static_cast<std::size_t>(k);
+        state_.countOutputOn[i] = false;
+        state_.counterDone[i] = false;
+        state_.counterValue[i] = 0;
+    }
+    for (int k = 1; k <= 4; ++k)
+        form_.counterDisplays[static_cast<std::size_t>(k)].set(QStringLiteral("0"));
+}
+
+void Controller::stop()
+{
+    state_.lineDone = true;
+    ControlsState c = controls_;
+    c.menusEnabled = true;
+    c.runAnimating = false;
+    setControls(c);
+    for (int k = 1; k <= 4; ++k) {
+        if (timerAnimation(k) == TimerAnimation::Playing)
+            setTimerAnimation(k, TimerAnimation::Still);
+    }
+    flasherTimer_->setEnabled(false);
+    state_.stopRequested = true;
+    ++stopCount_;
+    c.stopEnabled = false;
+    c.runEnabled = true;
+    setControls(c);
+    c.codeReadOnly = false;
+    setControls(c);
+    writeStamped(QStringLiteral("Stopped"), EventLog::DefaultLimit);
+}
+
+void Controller::presetLeft(Field& field)
+{
+    try {
+        if (field.text().isEmpty())
+            field.set(QStringLiteral("0"));
+        if (toIntegerOrThrow(field.text()) > 65535)
+            field.set(QStringLiteral("65535"));
+    } catch (const ConversionError& e) {
+        services_.dialogs.showZendrellError(e.report());
+    }
+}
+
+void Controller::programError(const QString& text)
+{
+    services_.dialogs.showMessage(BoxIcon::Error, QStringLiteral("Error"), text, BoxPlacement::ProgramError);
+}
+
+void Controller::run()
+{
+    try {
+        runScanCycle();
+    } catch (const ConversionError& e) {
+        // The run is abandoned where it stood: no stop procedure, the window
+        // keeps its running look until Stop is pressed.
+        services_.dialogs.showZendrellError(e.report());
+    }
+}
+
+void Controller::runScanCycle()
+{
+    flasherTimer_->setEnabled(true);
+    clear();
+    ControlsState c = controls_;
+    c.stopEnabled = true;
+    c.runEnabled = false;
+    c.runAnimating = true;
+    setControls(c);
+    state_.stopRequested = false;
+    c.menusEnabled = false;
+    setControls(c);
+    c.codeReadOnly = true;
+    setControls(c);
+    for (int n = 51; n <= 55; ++n)
+        state_.messageLogged[static_cast<std::size_t>(n)] = false;
+    for (int n = 61; n <= 68; ++n)
+        state_.dateEventFlags[static_cast<std::size_t>(n)] = false;
+    for (int n = 71; n <= 78; ++n)
+        state_.dailyEventFlags[static_cast<std::size_t>(n)] = false;
+    state_.flasherState = false;
+    for (int k = 1; k <= 4; ++k)
+        state_.counterPreset[static_cast<std::size_t>(k)] = toIntegerOrThrow(form_.counterPresets[static_cast<std::size_t>(k)].text());
+    flasherTimer_->setInterval(std::max(0, toIntegerOrThrow(form_.flash.text())));
+    state_.outputByte = 0;
+
+    auto endBeforeStart = [this](const QString& text, BoxIcon icon, const QString& title) {
+        ControlsState e = controls_;
+        e.runAnimating = false;
+        setControls(e);
+        e.codeReadOnly = false;
+        setControls(e);
+        stop();
+        services_.dialogs.showMessage(icon, title, text, BoxPlacement::ProgramError);
+    };
+    if (program()->lines.size() > 100) {
+        endBeforeStart(QStringLiteral("Program cannot have more than 100 lines."), BoxIcon::Error, QStringLiteral("Error"));
+        return;
+    }
+    form_.code.set(lowerAscii(form_.code.text()));
+    if (program()->lines.empty()) {
+        endBeforeStart(QStringLiteral("There is no Program to run."), BoxIcon::Information, QStringLiteral("Information"));
+        return;
+    }
+    writeStamped(QStringLiteral("Started"), EventLog::StartedLimit);
+
+    const std::uint64_t stopsAtStart = stopCount_;
+    while (!state_.stopRequested) {
+        if (!scan())
+            return;
+        services_.pump.yield();
+        // A cycle during which the stop procedure ran ends here, whatever has
+        // happened to StopRequested since (a nested run clears it).
+        if (stopCount_ != stopsAtStart)
+            return;
+    }
+}
+
+std::shared_ptr<Controller::CompiledProgram> Controller::program()
+{
+    // The code cannot change during a run, except through a nested run after
+    // a stop; the revision tells.
+    if (!program_ || program_->revision != form_.code.revision()) {
+        auto p = std::make_shared<CompiledProgram>();
+        p->revision = form_.code.revision();
+        const QStringList lines = codeLines(form_.code.text());
+        p->lines.reserve(static_cast<std::size_t>(lines.size()));
+        for (const QString& text : lines) {
+            CompiledLine line;
+            line.text = text;
+            line.kind = lineKind(text);
+            p->lines.push_back(std::move(line));
+        }
+        program_ = std::move(p);
+    }
+    return program_;
+}
+
+bool Controller::scan()
+{
+    // Holding the program keeps its lines alive should a nested run replace it.
+    std::shared_ptr<CompiledProgram> prog = program();
+    const std::size_t count = prog->lines.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        services_.pump.yield();
+        prog = program();
+        if (i >= prog->lines.size())
+            continue; // the code was shortened under a stopped scan
+        CompiledLine& line = prog->lines[i];
+        if (line.kind == LineKind::Comment)
+            continue;
+        if (line.kind == LineKind::Rule) {
+            if (!line.split) {
+                SplitResult split = splitRule(line.text, [this] { services_.pump.yield(); });
+                if (split.badToken) {
+                    stop();
+                    log_.put(QStringLiteral("Error: ") + *split.badToken);
+                    programError(QStringLiteral("Error in Line %1\r\n%2").arg(i + 1).arg(line.text));
+                    log_.raise(-1);
+                    return false;
+                }
+                if (!line.split) {
+                    line.tokens = std::move(split.tokens);
+                    line.split = true;
+                }
+            }
+            evaluate(line.tokens);
+        }
+        services_.pump.yield();
+    }
+    return true;
+}
+
+void Controller::evaluate(const std::vector<Token>& tokens)
+{
+    static const Token empty;
+    const std::size_t size = tokens.size();
+    auto at = [&](std::size_t pos) -> const Token& { return pos < size ? tokens[pos] : empty; };
+
+    state_.lineDone = false;
+    bool v = true;
+    std::size_t pos = 0;
+    while (!state_.lineDone) {
+        services_.pump.yield();
+        ++steps_;
+        calendar_.refresh(state_);
+        bool matched = false;
+        if (at(pos).semicolon) {
+            state_.lineDone = true;
+            matched = true;
+        }
+        if (at(pos).kind == Token::Not) {
+            const bool outFollows = at(pos + 1).kind == Token::Out;
+            if (v)
+                v = !get(at(pos + 2));
+            pos += 3;
+            if (outFollows)
+                state_.lineDone = true;
+            matched = true;
+        }
+        if (at(pos).kind == Token::Input) {
+            if (v)
+                v = get(at(pos + 1));
+            pos += 2;
+            matched = true;
+        }
+        if (at(pos).kind == Token::Or) {
+            if (at(pos + 1).kind == Token::Not) {
+                if (!v)
+                    v = !get(at(pos + 3));
+                pos += 4;
+            } else {
+                if (!v)
+                    v = get(at(pos + 2));
+                pos += 3;
+            }
+            matched = true;
+        }
+        if (at(pos).kind == Token::And) {
+            if (at(pos + 1).kind == Token::Not) {
+                if (v)
+                    v = !get(at(pos + 3));
+                pos += 4;
+            } else {
+                if (v)
+                    v = get(at(pos + 2));
+                pos += 3;
+            }
+            matched = true;
+        }
+        if (at(pos).kind == Token::Out) {
+            setOutput(at(pos + 1), v);
+            pos += 2;
+            state_.lineDone = true;
+            matched = true;
+        }
+        // A stray token, or the end of the tokens without "out", can never
+        // advance: the rule ends here without driving an output.
+        if (!matched)
+            state_.lineDone = true;
+    }
+}
+
+} // namespace zendrell

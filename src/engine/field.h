@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace zendrell {
+
+// A text field of the form. Setting it to a different text runs its change
+// handler at once, before set() returns, whoever sets it; setting the same text
+// runs nothing. Widgets watch it and write user edits back through set().
+class Field {
+public:
+    using Handler = std::function<void()>;
+
+    explicit Field(QString text = {}, int maxLength = 0) : text_(std::move(text)), maxLength_(maxLength) {}
+    void setMaxLength(int n) { maxLength_ = n; }
+    Field(const Field&) = delete;
+    Field& operator=(const Field&) = delete;
+
+    const QString& text() const { return text_; }
+    // Counts the changes, so a reader can tell cheaply whether the text moved.
+    unsigned revision() const { return revision_; }
+    // The longest text a user may type; 0 = no limit. Texts set by the program
+    // are taken whole.
+    int maxLength() const { return maxLength_; }
+
+    void set(const QString& text)
+    {
+        if (text == text_)
+            return;
+        text_ = text;
+        ++revision_;
+        for (const auto& w : watchers_)
+            w();
+        if (onChange)
+            onChange();
+    }
+
+    // The field's own rule (MinDate, IncInc, "program changed", ...).
+    Handler onChange;
+
+    // Watchers only show the text (widgets); they must not set fields.
+    void watch(Handler w) { watchers_.push_back(std::move(w)); }
+
+private:
+    QString text_;
+    unsigned revision_ = 0;
+    int maxLength_;
+    std::vector<Handler> watchers_;
+};
+
+// A tick box. Changing its tick from the program acts as a click.
+class CheckField {
+public:
+    bool checked() const { return checked_; }
+    unsigned revision() const { return revision_; }
+    void set(bool on)
+    {
+        if (on == checked_)
+            return;
+        checked_ = on;
+        ++revision_;
+        for (const auto& w : watchers_)
+            w();
+        if (onClick)
+            onClick();
+    }
+    std::function<void()> onClick;
+    void watch(std::function<void()> w) { watchers_.push_back(std::move(w)); }
+
+private:
+    bool checked_ = false;
+    unsigned revision_ = 0;
+    std::vector<std::function<void()>> watchers_;
+};
+
+} // namespace zendrell

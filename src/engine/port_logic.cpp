@@ -1,0 +1,71 @@
+// The output byte on the lamps and the port, and the choice of port.
+#include "controller.h"
+#include "number_text.h"
+
+namespace zendrell {
+
+void Controller::showOutputLamps(std::uint8_t lamps)
+{
+    if (lamps == outputLamps_)
+        return;
+    outputLamps_ = lamps;
+    view_->outputLampsChanged(lamps);
+}
+
+void Controller::showInputLamps(std::uint8_t lamps)
+{
+    if (lamps == inputLamps_)
+        return;
+    inputLamps_ = lamps;
+    view_->inputLampsChanged(lamps);
+}
+
+void Controller::doLights(std::uint8_t value)
+{
+    for (int k = 1; k <= 8; ++k) {
+        if (value & (1u << (k - 1))) {
+            auto& toggle = state_.testerToggles[static_cast<std::size_t>(k)];
+            toggle = !toggle;
+        }
+    }
+    showOutputLamps(value);
+    updatePort(value);
+}
+
+void Controller::updatePort(std::uint8_t value)
+{
+    if (!state_.outputsDisabled && state_.portSelected)
+        services_.port.portOut(state_.portAddress, value);
+    // Rewriting a field with its own text changes nothing; skip the text
+    // work when neither the byte nor the fields moved since the last write.
+    if (value == shownByte_ && form_.testerDecimal.revision() == shownDecimalRevision_
+        && form_.testerHex.revision() == shownHexRevision_)
+        return;
+    form_.testerDecimal.set(QString::number(value));
+    form_.testerHex.set(QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper());
+    shownByte_ = value;
+    shownDecimalRevision_ = form_.testerDecimal.revision();
+    shownHexRevision_ = form_.testerHex.revision();
+}
+
+void Controller::setPort(const QString& name)
+{
+    std::uint16_t address;
+    int checked = checkedLpt_;
+    if (name == u"LPT1") {
+        address = 888;
+        checked = 1;
+    } else if (name == u"LPT2") {
+        address = 632;
+        checked = 2;
+    } else {
+        address = static_cast<std::uint16_t>(toIntegerOrThrow(name));
+    }
+    state_.portAddress = address;
+    state_.portSelected = true;
+    checkedLpt_ = checked;
+    services_.port.selectBase(address);
+    view_->portChanged();
+}
+
+} // namespace zendrell

@@ -1,0 +1,126 @@
+#include "program_code.h"
+
+#include "number_text.h"
+
+namespace zendrell {
+
+Token Token::classify(const QString& text)
+{
+    Token t;
+    t.text = text;
+    if (text == u"input")
+        t.kind = Input;
+    else if (text == u"out")
+        t.kind = Out;
+    else if (text == u"and")
+        t.kind = And;
+    else if (text == u"or")
+        t.kind = Or;
+    else if (text == u"not")
+        t.kind = Not;
+    t.semicolon = text.startsWith(u';');
+    if (const auto v = toInteger(text)) {
+        t.converts = true;
+        t.number = *v;
+    }
+    if (text.size() == 1) {
+        const char16_t c = text[0].unicode();
+        t.inputMask = (c >= u'1' && c <= u'5') ? static_cast<std::int8_t>(1 << (c - u'1')) : 0;
+    }
+    return t;
+}
+
+QStringList codeLines(const QString& code)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = code.size();
+    while (start < n) {
+        qsizetype end = code.indexOf(u'\n', start);
+        if (end < 0) {
+            lines.append(code.mid(start));
+            break;
+        }
+        qsizetype stop = end;
+        if (stop > start && code[stop - 1] == u'\r')
+            --stop;
+        lines.append(code.mid(start, stop - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+LineKind lineKind(const QString& line)
+{
+    if (line.startsWith(u';'))
+        return LineKind::Comment;
+    if (line.size() < 2)
+        return LineKind::Short;
+    return LineKind::Rule;
+}
+
+QString lowerAscii(const QString& code)
+{
+    QString out = code;
+    for (QChar& c : out) {
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return out;
+}
+
+bool isKeyword(QStringView piece)
+{
+    return piece == u"input" || piece == u"out" || piece == u"and" || piece == u"or" || piece == u"not";
+}
+
+namespace {
+
+// Removes every character of code 32 or below from both ends.
+QStringView trimControl(QStringView s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b].unicode() <= 32)
+        ++b;
+    while (e > b && s[e - 1].unicode() <= 32)
+        --e;
+    return s.mid(b, e - b);
+}
+
+} // namespace
+
+SplitResult splitRule(const QString& line, const std::function<void()>& beforeStep)
+{
+    SplitResult result;
+    qsizetype start = 0;
+    for (;;) {
+        beforeStep();
+        const qsizetype blank = line.indexOf(u' ', start);
+        if (blank < 0)
+            break;
+        const QStringView piece = trimControl(QStringView(line).mid(start, blank - start));
+        if (!piece.isEmpty()) {
+            if (!isKeyword(piece) && !isNum(piece)) {
+                result.badToken = piece.toString();
+                return result;
+            }
+            if (static_cast<int>(result.tokens.size()) >= MaxTokens) {
+                result.badToken = piece.toString();
+                return result;
+            }
+            result.tokens.push_back(Token::classify(piece.toString()));
+        }
+        start = blank + 1;
+    }
+    const QString last = line.mid(start);
+    if (static_cast<int>(result.tokens.size()) >= MaxTokens) {
+        // An empty last piece past the table reads the same as no piece.
+        if (!last.isEmpty())
+            result.badToken = last;
+        return result;
+    }
+    result.tokens.push_back(Token::classify(last));
+    return result;
+}
+
+} // namespace zendrell

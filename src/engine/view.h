@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zendrell {
+
+// What the controller shows. The window implements it; every call is a hint to
+// repaint one thing from the controller's state, made only when that thing
+// changed. All have empty defaults so a viewer overrides what it shows.
+class View {
+public:
+    virtual ~View() = default;
+    virtual void logLineChanged(int index) { (void)index; }
+    virtual void logCleared() {}
+    // bit n-1 = lamp n
+    virtual void inputLampsChanged(std::uint8_t lamps) { (void)lamps; }
+    virtual void outputLampsChanged(std::uint8_t lamps) { (void)lamps; }
+    // Run/Stop enabled, menus, code editor read-only, run animation.
+    virtual void controlsChanged() {}
+    // Timer animation k (1-4) was hidden, started or stopped.
+    virtual void timerAnimationChanged(int k) { (void)k; }
+    // Port menu: which of LPT1/LPT2 carries the check mark, the port address.
+    virtual void portChanged() {}
+};
+
+} // namespace zendrell

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/controller.h"
+#include "engine/manual_timer_service.h"
+#include "engine/memory_port.h"
+#include "support/fake_dialogs.h"
+
+#include <QStringList>
+#include <functional>
+#include <map>
+
+namespace zendrell::test {
+
+class RecordingSound final : public Sound {
+public:
+    QStringList played;
+    std::function<void()> whilePlaying;
+    void playSync(const QString& path) override
+    {
+        played << path;
+        if (whilePlaying)
+            whilePlaying();
+    }
+    void playAsync(const QString& path) override { played << path; }
+};
+
+// A controller on fakes: a memory port, a manual clock whose timers tick at
+// the yields, recorded boxes and sounds. Set `onYield` to act at a given yield;
+// the rig stops the run itself after `maxYields` so that a test never hangs.
+class Rig {
+public:
+    static constexpr std::uint16_t Lpt2 = 632;
+
+    Rig()
+        : timers(clock),
+          controller(Services{port, clock, pump, timers, sound, dialogs})
+    {
+        pump.onYield = [this](long n) {
+            timers.fireDue();
+            if (onYield)
+                onYield(n);
+            if (maxYields > 0 && n >= maxYields && !controller.state().stopRequested)
+                controller.stop();
+        };
+        controller.setPort(QStringLiteral("LPT2"));
+        for (int k = 1; k <= 4; ++k) {
+            controller.form().timerPresets[static_cast<std::size_t>(k)].set(QStringLiteral("1000"));
+            controller.form().counterPresets[static_cast<std::size_t>(k)].set(QStringLiteral("0"));
+        }
+        controller.form().flash.set(QStringLiteral("1000"));
+    }
+
+    // Sets the status register so that the given real inputs (1-5) are on
+    // with inputs active high (pin 11 is inverted by the port).
+    void setInputs(std::initializer_list<int> on)
+    {
+        std::uint8_t status = 0x80; // pin 11 low reads as 1 in bit 7
+        for (int n : on) {
+            if (n == 5)
+                status = static_cast<std::uint8_t>(status & ~0x80);
+            else
+                status = static_cast<std::uint8_t>(status | (1u << (n + 2)));
+        }
+        port.set(Lpt2 + 1, status);
+    }
+    std::uint8_t data() const { return port.at(Lpt2); }
+
+    // Runs the code, stopping after the given number of yields.
+    void run(const QString& code, long yields = 2000)
+    {
+        controller.form().code.set(code);
+        maxYields = pump.count + yields;
+        controller.run();
+    }
+
+    QStringList logLines() const
+    {
+        QStringList out;
+        for (int i = 0; i < EventLog::LineCount; ++i)
+            if (!controller.log().line(i).isEmpty())
+                out << controller.log().line(i);
+        return out;
+    }
+    // Log lines without their time stamps.
+    QStringList logTexts() const
+    {
+        QStringList out;
+        for (const QString& l : logLines()) {
+            const qsizetype at = l.indexOf(QStringLiteral("  "));
+            out << (l.startsWith(QStringLiteral("Error: ")) || at < 0 ? l : l.mid(at + 2));
+        }
+        return out;
+    }
+
+    MemoryPort port;
+    ManualClock clock;
+    ManualTimerService timers;
+    CallbackPump pump;
+    RecordingSound sound;
+    FakeDialogs dialogs;
+    Controller controller;
+    std::function<void(long)> onYield;
+    long maxYields = 0;
+};
+
+} // namespace zendrell::test
