@@ -1,0 +1,125 @@
+#include "engine/conversion_error.h"
+#include "support/rig.h"
+
+#include <gtest/gtest.h>
+
+using namespace zendrell;
+using namespace zendrell::test;
+
+TEST(PointAccess, RealInputReadsDecodeTheStatusRegister)
+{
+    Rig rig;
+    auto& c = rig.controller;
+    rig.setInputs({1, 5});
+    EXPECT_TRUE(c.get(QStringLiteral("1")));
+    EXPECT_FALSE(c.get(QStringLiteral("2")));
+    EXPECT_TRUE(c.get(QStringLiteral("5")));
+    EXPECT_EQ(c.inputLamps(), 0x11);
+
+    // Only a one-character text reads an input; the lamps are left alone.
+    rig.setInputs({2});
+    for (const char* text : {"01", "+1", "41", "0x2"})
+        EXPECT_FALSE(c.get(QString::fromLatin1(text))) << text;
+    EXPECT_EQ(c.inputLamps(), 0x11);
+    EXPECT_EQ(c.state().inputBits, 0x02);
+    // "0" is one character: it reads false but refreshes the lamps.
+    EXPECT_FALSE(c.get(QStringLiteral("0")));
+    EXPECT_EQ(c.inputLamps(), 0x02);
+
+    // Active low: a low pin is an active input, pin 11 included.
+    c.state().inputsActiveHigh = false;
+    rig.port.set(Rig::Lpt2 + 1, 0x80); // every pin low
+    for (const char* text : {"1", "2", "3", "4", "5"})
+        EXPECT_TRUE(c.get(QString::fromLatin1(text))) << text;
+}
+
+TEST(PointAccess, VirtualPointsAndIgnoredNumbers)
+{
+    Rig rig;
+    rig.setInputs({1});
+    rig.run(QStringLiteral("input 1 out 9\ninput 9 out 2\nout 6\ninput 6 out 3\nout 0\nout 92\nout 99\nout 60"), 200);
+    EXPECT_EQ(rig.data(), 2 | 32 | 4);
+    EXPECT_EQ(rig.controller.outputLamps(), 2 | 32 | 4);
+    EXPECT_TRUE(rig.dialogs.boxes.empty());
+    auto& c = rig.controller;
+    for (const char* unowned : {"16", "41", "51", "91", "100", "-5"})
+        EXPECT_FALSE(c.get(QString::fromLatin1(unowned))) << unowned;
+}
+
+TEST(PointAccess, DisabledOutputsLeaveThePortAlone)
+{
+    Rig rig;
+    rig.controller.state().outputsDisabled = true;
+    rig.port.set(Rig::Lpt2, 0x55);
+    rig.run(QStringLiteral("out 1\nout 8"), 100);
+    EXPECT_EQ(rig.data(), 0x55);
+    EXPECT_EQ(rig.controller.outputLamps(), 0x81);
+    EXPECT_EQ(rig.controller.form().testerDecimal.text(), QStringLiteral("129"));
+    EXPECT_EQ(rig.controller.form().testerHex.text(), QStringLiteral("81"));
+}
+
+TEST(PointAccess, DoLightsInvertsTheTogglesOfSetBits)
+{
+    Rig rig;
+    auto& c = rig.controller;
+    c.doLights(0x01);
+    EXPECT_TRUE(c.state().testerToggles[1]);
+    c.doLights(0x01);
+    EXPECT_FALSE(c.state().testerToggles[1]);
+    c.doLights(0x0A);
+    EXPECT_TRUE(c.state().testerToggles[2]);
+    EXPECT_FALSE(c.state().testerToggles[1]);
+    EXPECT_EQ(c.form().testerHex.text(), QStringLiteral("0A"));
+    EXPECT_EQ(rig.data(), 0x0A);
+}
+
+TEST(PointAccess, SetPortSelectsTheAddress)
+{
+    const struct {
+        const char* name;
+        std::uint16_t address;
+        int checked;
+    } cases[] = {{"LPT1", 888, 1}, {"LPT2", 632, 2}, {"956", 956, 2}, {"70000", 4464, 2}, {"$D010", 0xD010, 2}};
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.controller.setPort(QString::fromLatin1(c.name));
+        EXPECT_EQ(rig.controller.state().portAddress, c.address) << c.name;
+        EXPECT_EQ(rig.controller.checkedLpt(), c.checked) << c.name;
+    }
+    Rig rig;
+    EXPECT_THROW(rig.controller.setPort(QStringLiteral("COM1")), ConversionError);
+    EXPECT_EQ(rig.controller.state().portAddress, 632);
+}
+
+TEST(PointAccess, NoPortWriteBeforeAPortIsSelected)
+{
+    MemoryPort port;
+    ManualClock clock;
+    ManualTimerService timers(clock);
+    NullPump pump;
+    NullSound sound;
+    FakeDialogs dialogs;
+    Controller c(Services{port, clock, pump, timers, sound, dialogs});
+    c.clear();
+    EXPECT_EQ(port.writes, 0);
+    EXPECT_EQ(c.form().testerDecimal.text(), QStringLiteral("0"));
+    EXPECT_EQ(c.form().testerHex.text(), QStringLiteral("00"));
+}
+
+TEST(PointAccess, ClearResetsOutputsAndCountersButNotMessages)
+{
+    Rig rig;
+    auto& c = rig.controller;
+    c.doLights(0xFF);
+    c.state().counterValue[2] = 5;
+    c.form().counterDisplays[2].set(QStringLiteral("5"));
+    c.state().messageLogged[51] = true;
+    c.state().dateEventFlags[61] = true;
+    c.clear();
+    EXPECT_EQ(rig.data(), 0);
+    EXPECT_EQ(c.outputLamps(), 0);
+    EXPECT_EQ(c.state().counterValue[2], 0);
+    EXPECT_EQ(c.form().counterDisplays[2].text(), QStringLiteral("0"));
+    EXPECT_TRUE(c.state().messageLogged[51]);
+    EXPECT_TRUE(c.state().dateEventFlags[61]);
+}
