@@ -1,0 +1,81 @@
+#include "headless_runner.h"
+
+#include "engine/conversion_error.h"
+#include "engine/startup.h"
+
+#include <QFile>
+
+namespace zendrell {
+
+std::optional<RunnerOptions> parseRunnerArguments(const QStringList& args, QString* error)
+{
+    RunnerOptions options;
+    bool haveFile = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"--port") {
+            if (i + 1 >= args.size()) {
+                *error = QStringLiteral("--port needs a value: LPT1, LPT2 or a port address");
+                return std::nullopt;
+            }
+            options.portName = args[++i];
+        } else if (a.startsWith(u"--port=")) {
+            options.portName = a.mid(7);
+        } else if (a.startsWith(u'-') && a.size() > 1) {
+            *error = QStringLiteral("unknown option %1").arg(a);
+            return std::nullopt;
+        } else if (!haveFile) {
+            options.codeFile = a;
+            haveFile = true;
+        } else {
+            *error = QStringLiteral("only one code file can be run, got %1 too").arg(a);
+            return std::nullopt;
+        }
+    }
+    if (!haveFile) {
+        *error = QStringLiteral("no code file given");
+        return std::nullopt;
+    }
+    if (options.portName.isEmpty()) {
+        *error = QStringLiteral("--port needs a value: LPT1, LPT2 or a port address");
+        return std::nullopt;
+    }
+    return options;
+}
+
+void StreamDialogs::showMessage(BoxIcon, const QString& title, const QString& text, BoxPlacement)
+{
+    failed_ = true;
+    QString flat = text;
+    flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    err_ << title << ": " << flat << Qt::endl;
+}
+
+void StreamLogView::logLineChanged(int index)
+{
+    out_ << controller_.log().line(index) << Qt::endl;
+}
+
+int runHeadless(Controller& controller, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err)
+{
+    QFile file(options.codeFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "zendrell-run: cannot read " << options.codeFile << ": " << file.errorString() << Qt::endl;
+        return 1;
+    }
+    const QString code = QString::fromUtf8(file.readAll());
+
+    if (!startUp(controller))
+        return 1;
+    try {
+        controller.setPort(options.portName);
+    } catch (const ConversionError& e) {
+        err << "zendrell-run: bad port " << options.portName << ": " << e.report() << Qt::endl;
+        return 1;
+    }
+    controller.form().code.set(code);
+    controller.run();
+    return dialogs.failed() ? 1 : 0;
+}
+
+} // namespace zendrell

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/controller.h"
+
+#include <QStringList>
+#include <QTextStream>
+#include <optional>
+
+namespace zendrell {
+
+struct RunnerOptions {
+    QString portName = QStringLiteral("LPT2");
+    QString codeFile;
+};
+
+// Parses `[--port LPT1|LPT2|ADDRESS] CODE_FILE` (arguments without the
+// program name). On failure returns nothing and sets `error`.
+std::optional<RunnerOptions> parseRunnerArguments(const QStringList& args, QString* error);
+
+// The boxes of a run without a window: their texts go to standard error and
+// any error or information box makes the run a failure.
+class StreamDialogs final : public Dialogs {
+public:
+    explicit StreamDialogs(QTextStream& err) : err_(err) {}
+    void showMessage(BoxIcon icon, const QString& title, const QString& text, BoxPlacement) override;
+    bool failed() const { return failed_; }
+
+private:
+    QTextStream& err_;
+    bool failed_ = false;
+};
+
+// Every event-log line goes to standard output as it is written.
+class StreamLogView final : public View {
+public:
+    StreamLogView(const Controller& controller, QTextStream& out) : controller_(controller), out_(out) {}
+    void logLineChanged(int index) override;
+
+private:
+    const Controller& controller_;
+    QTextStream& out_;
+};
+
+// Runs the code file on the controller with the window's start-up defaults,
+// until the run ends (a stop, an error). Returns the exit code: 0 for a run
+// ended by the stop procedure alone, 1 for a program or file error.
+int runHeadless(Controller& controller, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err);
+
+} // namespace zendrell
