@@ -51,7 +51,7 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar)
     Controller controller(Services{port, clock, pump, timers, sound, dialogs});
     pump.controller = &controller;
     startUp(controller);
-    controller.calendar().setEnabled(calendar);
+    controller.calendar().setRefreshEnabled(calendar);
     controller.form().code.set(bench::mixedProgram());
     port.set(633, 0x58); // inputs 1, 2 and 4 on
 

@@ -1,1 +1,68 @@
-int main() { return 0; }
+// zendrell-run: runs a code file without a window, on the same core and port
+// backends as the window.
+#include "headless_runner.h"
+#include "platform/canberra_sound.h"
+#include "platform/linux_parport_system.h"
+#include "platform/linux_port.h"
+#include "platform/qt_event_pump.h"
+#include "platform/qt_timer_service.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+
+using namespace zendrell;
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onSignal(int) { stopSignal = 1; }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Zendrell"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QString error;
+    const auto options = parseRunnerArguments(app.arguments().mid(1), &error);
+    if (!options) {
+        err << "zendrell-run: " << error << "\nusage: zendrell-run [--port LPT1|LPT2|ADDRESS] CODE_FILE" << Qt::endl;
+        return 2;
+    }
+
+    SystemClock clock;
+    LinuxParportSystem parports;
+    LinuxPort port(clock, parports);
+    QtEventPump pump;
+    QtTimerService timers;
+    CanberraSound sound;
+    StreamDialogs dialogs(err);
+    Controller controller(Services{port, clock, pump, timers, sound, dialogs});
+    StreamLogView view(controller, out);
+    controller.setView(&view);
+
+    // The port in use, and why, at start and whenever it changes.
+    port.onStatusChanged = [&](const PortStatus&) { err << port.statusLine() << Qt::endl; };
+    port.onFault = [&](const QString& line) { controller.writeStamped(line, EventLog::DefaultLimit); };
+
+    // SIGINT and SIGTERM perform the stop procedure; the run then ends and
+    // the runner exits 0.
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QTimer signalWatch;
+    QObject::connect(&signalWatch, &QTimer::timeout, [&] {
+        if (stopSignal) {
+            stopSignal = 0;
+            controller.stop();
+        }
+    });
+    signalWatch.start(20);
+
+    return runHeadless(controller, dialogs, *options, err);
+}

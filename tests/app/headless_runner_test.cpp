@@ -1,0 +1,93 @@
+#include "app/headless_runner.h"
+#include "support/rig.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zendrell;
+
+TEST(HeadlessRunner, ParsesItsArguments)
+{
+    QString error;
+    auto o = parseRunnerArguments({"--port", "LPT1", "a.cde"}, &error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->portName, QStringLiteral("LPT1"));
+    EXPECT_EQ(o->codeFile, QStringLiteral("a.cde"));
+    EXPECT_EQ(parseRunnerArguments({"b.cde"}, &error)->portName, QStringLiteral("LPT2"));
+    for (const QStringList& bad : {QStringList{}, QStringList{"--port"}, QStringList{"--bogus", "a"}, QStringList{"a", "b"}}) {
+        error.clear();
+        EXPECT_FALSE(parseRunnerArguments(bad, &error)) << bad.join(' ').toStdString();
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
+namespace {
+
+struct Session {
+    QTemporaryDir dir;
+    QString out, err;
+    QTextStream outStream{&out}, errStream{&err};
+    test::Rig rig;
+    StreamDialogs dialogs{errStream};
+
+    // The rig's controller, but with the runner's boxes.
+    MemoryPort& port = rig.port;
+    Controller controller{Services{rig.port, rig.clock, rig.pump, rig.timers, rig.sound, dialogs}};
+    StreamLogView view{controller, outStream};
+
+    int run(const QByteArray& code, const QString& portName = QStringLiteral("LPT2"), long yields = 500)
+    {
+        const QString path = dir.filePath(QStringLiteral("p.cde"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(code);
+        f.close();
+        controller.setView(&view);
+        rig.pump.onYield = [this, yields](long n) {
+            rig.timers.fireDue();
+            if (n == yields)
+                controller.stop();
+        };
+        return runHeadless(controller, dialogs, RunnerOptions{portName, path}, errStream);
+    }
+};
+
+} // namespace
+
+TEST(HeadlessRunner, PrintsTheLogAndExitsZeroWhenStopped)
+{
+    Session s;
+    s.port.set(633, 0x88); // pin 15 high
+    EXPECT_EQ(s.run("input 1 out 2\n"), 0);
+    const QStringList lines = s.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("  Started")));
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("  Stopped")));
+    EXPECT_EQ(s.port.at(632), 2);
+    EXPECT_TRUE(s.err.isEmpty());
+}
+
+TEST(HeadlessRunner, ProgramErrorsGoToStandardErrorAndFail)
+{
+    Session s;
+    EXPECT_EQ(s.run("input x out 2\n"), 1);
+    EXPECT_EQ(s.err, QStringLiteral("Error: Error in Line 1\ninput x out 2\n"));
+    EXPECT_TRUE(s.out.contains(QStringLiteral("Error: x")));
+}
+
+TEST(HeadlessRunner, UsesTheChosenPortAndReportsMissingFiles)
+{
+    Session s;
+    EXPECT_EQ(s.run("out 1\n", QStringLiteral("LPT1")), 0);
+    EXPECT_EQ(s.port.at(888), 1);
+    EXPECT_EQ(s.port.at(632), 0);
+
+    Session bad;
+    EXPECT_EQ(bad.run("out 1\n", QStringLiteral("COM1")), 1);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("'COM1' is not a valid integer value.")));
+
+    Session missing;
+    RunnerOptions o{QStringLiteral("LPT2"), missing.dir.filePath(QStringLiteral("none.cde"))};
+    EXPECT_EQ(runHeadless(missing.controller, missing.dialogs, o, missing.errStream), 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("cannot read")));
+}
