@@ -1,0 +1,114 @@
+#include "controller_page.h"
+
+#include "event_log_view.h"
+#include "header_strip.h"
+#include "lamp.h"
+#include "ui_fonts.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zendrell::ui {
+
+namespace {
+const QColor PanelYellow(0xFF, 0xFF, 0x00);
+
+void paintBackground(QWidget* w, const QColor& c)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, c);
+    w->setPalette(pal);
+}
+} // namespace
+
+ControllerPage::ControllerPage(const EventLog& log, QWidget* parent) : QWidget(parent)
+{
+    auto* top = new QHBoxLayout(this);
+    top->setContentsMargins(4, 4, 4, 4);
+    top->setSpacing(6);
+
+    leftColumn_ = new QVBoxLayout;
+    leftColumn_->setSpacing(6);
+    leftColumn_->addWidget(makePanel(5, inLamps_, inLabels_, QStringLiteral("in"), QStringLiteral("LabIn")));
+    leftColumn_->addWidget(makePanel(8, outLamps_, outLabels_, QStringLiteral("out"), QStringLiteral("LabOut")));
+    outputsDisabled_ = new QLabel(QStringLiteral("  Outputs Disabled  "), this);
+    outputsDisabled_->setObjectName(QStringLiteral("OutputsDisabled"));
+    outputsDisabled_->setFont(boldFont(font()));
+    outputsDisabled_->setAlignment(Qt::AlignCenter);
+    paintBackground(outputsDisabled_, PanelYellow);
+    outputsDisabled_->hide();
+    leftColumn_->addWidget(outputsDisabled_);
+    leftColumn_->addStretch(1);
+    top->addLayout(leftColumn_);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(2);
+    log_ = new EventLogView(log, this);
+    right->addWidget(log_, 1);
+    strip_ = new HeaderStrip(this);
+    right->addWidget(strip_);
+    top->addLayout(right, 1);
+    setLabelColours(QColor(0xFF, 0xFF, 0x80), QColor(0xFF, 0xFF, 0x80));
+}
+
+QFrame* ControllerPage::makePanel(int rows, std::array<Lamp*, 9>& lamps, std::array<QLabel*, 9>& labels,
+                                  const QString& lampName, const QString& labelName)
+{
+    auto* panel = new QFrame(this);
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    paintBackground(panel, PanelYellow);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(0);
+    const QFont bold = boldFont(font());
+    const QFontMetrics fm(bold);
+    for (int n = 1; n <= rows; ++n) {
+        auto* lamp = new Lamp(panel);
+        lamp->setObjectName(lampName + QString::number(n));
+        auto* label = new QLabel(panel);
+        label->setObjectName(labelName + QString::number(n));
+        label->setFont(bold);
+        label->setTextFormat(Qt::PlainText);
+        // Room for a 30-character label of the usual kind, at least 153 px.
+        label->setMinimumSize(std::max(153, fm.averageCharWidth() * 20), std::max(17, fm.height() + 2));
+        label->setAutoFillBackground(true);
+        grid->addWidget(lamp, n - 1, 0, Qt::AlignVCenter);
+        grid->addWidget(label, n - 1, 1);
+        lamps[static_cast<std::size_t>(n)] = lamp;
+        labels[static_cast<std::size_t>(n)] = label;
+    }
+    return panel;
+}
+
+void ControllerPage::setInputLamps(std::uint8_t bits)
+{
+    for (int n = 1; n <= 5; ++n)
+        inLamps_[static_cast<std::size_t>(n)]->setOn(bits & (1u << (n - 1)));
+}
+
+void ControllerPage::setOutputLamps(std::uint8_t bits)
+{
+    for (int n = 1; n <= 8; ++n)
+        outLamps_[static_cast<std::size_t>(n)]->setOn(bits & (1u << (n - 1)));
+}
+
+void ControllerPage::setLabelColours(const QColor& inputs, const QColor& outputs)
+{
+    for (int n = 1; n <= 5; ++n)
+        paintBackground(inLabels_[static_cast<std::size_t>(n)], inputs);
+    for (int n = 1; n <= 8; ++n)
+        paintBackground(outLabels_[static_cast<std::size_t>(n)], outputs);
+}
+
+void ControllerPage::addBelowPanels(QWidget* widget)
+{
+    leftColumn_->insertWidget(leftColumn_->count() - 1, widget);
+}
+
+} // namespace zendrell::ui

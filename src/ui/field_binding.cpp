@@ -1,0 +1,123 @@
+#include "field_binding.h"
+
+#include "deferred_call.h"
+#include "engine/controller.h"
+#include "engine/field.h"
+#include "engine/key_filters.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+
+namespace zendrell::ui {
+
+void bindLineEdit(QLineEdit* edit, Field& field)
+{
+    edit->setText(field.text());
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, &field](const QString& text) {
+        const int limit = field.maxLength();
+        if (limit > 0 && text.size() > limit && text.size() > field.text().size()) {
+            // Over the limit: the edit is refused, as a full field refuses keys.
+            const int pos = std::min<int>(edit->cursorPosition(), static_cast<int>(field.text().size()));
+            edit->setText(field.text());
+            edit->setCursorPosition(pos);
+            return;
+        }
+        field.set(text);
+    });
+    field.watch([e = QPointer<QLineEdit>(edit), &field] {
+        if (e && e->text() != field.text())
+            e->setText(field.text());
+    });
+}
+
+void bindDisplay(QLineEdit* edit, Field& field)
+{
+    edit->setReadOnly(true);
+    edit->setText(field.text());
+    auto* refresh = new DeferredCall(
+        [e = QPointer<QLineEdit>(edit), &field] {
+            if (e && e->text() != field.text())
+                e->setText(field.text());
+        },
+        edit);
+    field.watch([r = QPointer<DeferredCall>(refresh)] {
+        if (r)
+            r->request();
+    });
+}
+
+void bindPlainText(QPlainTextEdit* edit, Field& field)
+{
+    // Set while the program writes the editor, so that its textChanged is
+    // not taken for a user edit.
+    auto syncing = std::make_shared<bool>(false);
+    edit->setPlainText(field.text());
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, &field, syncing] {
+        if (!*syncing)
+            field.set(edit->toPlainText());
+    });
+    field.watch([e = QPointer<QPlainTextEdit>(edit), &field, syncing] {
+        if (!e || e->toPlainText() == field.text())
+            return;
+        *syncing = true;
+        e->setPlainText(field.text());
+        *syncing = false;
+    });
+}
+
+namespace {
+
+class PresetRules final : public QObject {
+public:
+    PresetRules(QLineEdit* edit, Field& field, Controller& controller)
+        : QObject(edit), field_(field), controller_(controller) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                controller_.presetClicked();
+            break;
+        case QEvent::FocusOut: {
+            // Leaving means the focus went to another control of the window,
+            // not that the window lost the focus (a box opened over it).
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                controller_.presetLeft(field_);
+            break;
+        }
+        case QEvent::KeyPress: {
+            // Control characters (editing keys, shortcuts) are the edit's own;
+            // every typed character must pass DecCheck.
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            for (QChar c : text) {
+                if (c.unicode() >= 0x20 && decCheck(c).isNull())
+                    return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    Field& field_;
+    Controller& controller_;
+};
+
+} // namespace
+
+void installPresetRules(QLineEdit* edit, Field& field, Controller& controller)
+{
+    edit->installEventFilter(new PresetRules(edit, field, controller));
+}
+
+} // namespace zendrell::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <functional>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace zendrell {
+class Controller;
+}
+
+namespace zendrell::ui {
+
+// The "Labels && Events" page: the input and output label fields (IL1-IL5,
+// OL1-OL8) with the two colour buttons, the "Event Text" group with the five
+// message texts of outputs 51-55, and the sound file of output 91 with its
+// "&Browse" and test-play buttons.
+class LabelsEventsPage final : public QWidget {
+    Q_OBJECT
+public:
+    LabelsEventsPage(Controller& controller, QWidget* parent = nullptr);
+
+    QLineEdit* inputLabel(int n) const { return inputs_[static_cast<std::size_t>(n)]; }
+    QLineEdit* outputLabel(int n) const { return outputs_[static_cast<std::size_t>(n)]; }
+    QLineEdit* message(int k) const { return messages_[static_cast<std::size_t>(k)]; }
+    QLineEdit* soundFile() const { return wav_; }
+    QPushButton* browseButton() const { return browse_; }
+    QToolButton* playButton() const { return play_; }
+    QPushButton* inputColourButton() const { return inColour_; }
+    QPushButton* outputColourButton() const { return outColour_; }
+
+    // Asks for a wave file; an empty answer means cancelled. A file dialog
+    // unless replaced (tests).
+    std::function<QString()> chooseSoundFile;
+
+signals:
+    void inputColourClicked();
+    void outputColourClicked();
+
+private:
+    void browse();
+
+    Controller& controller_;
+    std::array<QLineEdit*, 6> inputs_{};
+    std::array<QLineEdit*, 9> outputs_{};
+    std::array<QLineEdit*, 6> messages_{};
+    QLineEdit* wav_;
+    QPushButton* browse_;
+    QToolButton* play_;
+    QPushButton* inColour_;
+    QPushButton* outColour_;
+};
+
+} // namespace zendrell::ui

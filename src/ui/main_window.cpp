@@ -1,0 +1,440 @@
+#include "main_window.h"
+
+#include "about_box.h"
+#include "clip_widget.h"
+#include "controller_page.h"
+#include "engine/controller.h"
+#include "engine/startup.h"
+#include "event_log_view.h"
+#include "field_binding.h"
+#include "header_strip.h"
+#include "labels_events_page.h"
+#include "quick_help.h"
+#include "timers_counters_page.h"
+#include "ui_fonts.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zendrell::ui {
+
+namespace {
+
+// Tab captions as stored: "&&" shows one ampersand.
+const std::array<QString, 8> TabCaptions{
+    QStringLiteral(" Controller "), QStringLiteral("Program Code"),      QStringLiteral("Labels && Events"),
+    QStringLiteral("Timers && Counters"), QStringLiteral("Daily Events"), QStringLiteral(" Dates "),
+    QStringLiteral("I/O Tester"),   QStringLiteral("Quick Help"),
+};
+
+constexpr QSize DefaultClientSize(575, 332);
+
+QWidget* container(QWidget* content)
+{
+    auto* w = new QWidget;
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content)
+        layout->addWidget(content);
+    return w;
+}
+
+} // namespace
+
+MainWindow::MainWindow(Controller& controller, QWidget* parent)
+    : QMainWindow(parent),
+      controller_(controller),
+      inputLabelColour_(0xFF, 0xFF, 0x80), // $0080FFFF
+      outputLabelColour_(0xFF, 0xFF, 0x80)
+{
+    setWindowTitle(QStringLiteral("Zendrell v3.0"));
+
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 2);
+    column->setSpacing(4);
+
+    tabs_ = new QTabWidget(central);
+    tabs_->setObjectName(QStringLiteral("PageControl1"));
+    controllerPage_ = new ControllerPage(controller_.log());
+    codeEditor_ = new QPlainTextEdit;
+    codeEditor_->setObjectName(QStringLiteral("Memo1"));
+    codeEditor_->setFont(fixedFont());
+    codeEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    codeEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    bindPlainText(codeEditor_, controller_.form().code);
+    labelsPage_ = new LabelsEventsPage(controller_);
+    timersPage_ = new TimersCountersPage(controller_);
+    quickHelp_ = new QuickHelpView;
+
+    const std::array<QWidget*, 8> contents{controllerPage_, codeEditor_, labelsPage_, timersPage_,
+                                           nullptr,         nullptr,     nullptr,     quickHelp_};
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+        containers_[i] = container(contents[i]);
+        tabs_->addTab(containers_[i], TabCaptions[i]);
+    }
+    column->addWidget(tabs_, 1);
+    column->addWidget(buildBottomRow());
+    setCentralWidget(central);
+
+    buildMenus();
+    portStatus_ = new QLabel(this);
+    portStatus_->setObjectName(QStringLiteral("PortStatus"));
+    statusBar()->addWidget(portStatus_, 1);
+    statusBar()->setSizeGripEnabled(false);
+
+    about_ = new AboutBox(this);
+
+    // Counter displays follow the counts at most once per event-loop pass.
+    for (int k = 1; k <= 4; ++k)
+        bindDisplay(controllerPage_->strip()->counterDisplay(k), controller_.form().counterDisplays[static_cast<std::size_t>(k)]);
+
+    connect(labelsPage_, &LabelsEventsPage::inputColourClicked, this, [this] {
+        const QColor c = QColorDialog::getColor(inputLabelColour_, this);
+        if (c.isValid()) {
+            inputLabelColour_ = c;
+            controller_.state().programSaved = false;
+        }
+    });
+    connect(labelsPage_, &LabelsEventsPage::outputColourClicked, this, [this] {
+        const QColor c = QColorDialog::getColor(outputLabelColour_, this);
+        if (c.isValid()) {
+            outputLabelColour_ = c;
+            controller_.state().programSaved = false;
+        }
+    });
+
+    connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+
+    controller_.setView(this);
+    controlsChanged();
+    portChanged();
+    inputLampsChanged(controller_.inputLamps());
+    outputLampsChanged(controller_.outputLamps());
+
+    // The usual client area, or more where the fonts need it.
+    centralWidget()->adjustSize();
+    const QSize extra(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+    resize((DefaultClientSize + extra).expandedTo(minimumSizeHint()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+MainWindow::~MainWindow()
+{
+    controller_.setView(nullptr);
+}
+
+QWidget* MainWindow::buildBottomRow()
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 0, 4, 0);
+
+    helpPanel_ = new QToolButton(row);
+    helpPanel_->setObjectName(QStringLiteral("Panel3"));
+    helpPanel_->setText(QStringLiteral("?"));
+    helpPanel_->setFont(boldFont(font()));
+    helpPanel_->hide();
+    connect(helpPanel_, &QToolButton::clicked, this, &MainWindow::helpPanelClicked);
+
+    run_ = new QPushButton(QStringLiteral("&Run"), row);
+    run_->setObjectName(QStringLiteral("btnRun"));
+    stop_ = new QPushButton(QStringLiteral("&Stop"), row);
+    stop_->setObjectName(QStringLiteral("btnStop"));
+    fileLabel_ = new QLabel(row);
+    fileLabel_->setObjectName(QStringLiteral("FileLabel"));
+    fileLabel_->setFont(boldFont(font()));
+    fileLabel_->setTextFormat(Qt::PlainText);
+    fileLabel_->hide();
+    clearLog_ = new QPushButton(QStringLiteral("Clear &Log"), row);
+    clearLog_->setObjectName(QStringLiteral("btnLog"));
+    close_ = new QPushButton(QStringLiteral("&Close"), row);
+    close_->setObjectName(QStringLiteral("btnClose"));
+
+    layout->addWidget(helpPanel_);
+    layout->addWidget(run_);
+    layout->addWidget(stop_);
+    layout->addWidget(fileLabel_);
+    layout->addStretch(1);
+    layout->addWidget(clearLog_);
+    layout->addWidget(close_);
+
+    connect(run_, &QPushButton::clicked, this, [this] { controller_.run(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { controller_.stop(); });
+    connect(clearLog_, &QPushButton::clicked, this, [this] { controller_.clearLog(); });
+    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    return row;
+}
+
+void MainWindow::buildMenus()
+{
+    fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
+    // The file commands come with the controller program file.
+    for (const QString& caption : {QStringLiteral("&Load All..."), QStringLiteral("Load &Code...")})
+        fileMenu_->addAction(caption)->setEnabled(false);
+    fileMenu_->addSeparator();
+    for (const QString& caption : {QStringLiteral("&Save All..."), QStringLiteral("Save C&ode...")})
+        fileMenu_->addAction(caption)->setEnabled(false);
+    fileMenu_->addSeparator();
+    fileMenu_->addAction(QStringLiteral("Save &Event Log..."))->setEnabled(false);
+    fileMenu_->addSeparator();
+    connect(fileMenu_->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
+
+    portMenu_ = menuBar()->addMenu(QStringLiteral("&Port"));
+    // Opening the menu counts as a change, whether or not an item is chosen.
+    connect(portMenu_, &QMenu::aboutToShow, this, [this] { controller_.state().programSaved = false; });
+    auto* lpt = new QActionGroup(this);
+    // Radio look; the check marks themselves follow the controller.
+    lpt->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    lpt1_ = portMenu_->addAction(QStringLiteral("LPT1"));
+    lpt2_ = portMenu_->addAction(QStringLiteral("LPT2"));
+    for (QAction* a : {lpt1_, lpt2_}) {
+        a->setCheckable(true);
+        lpt->addAction(a);
+    }
+    connect(lpt1_, &QAction::triggered, this, [this] { chooseLpt(1); });
+    connect(lpt2_, &QAction::triggered, this, [this] { chooseLpt(2); });
+    portMenu_->addSeparator();
+    activeHigh_ = portMenu_->addAction(QStringLiteral("Set Inputs Active High"));
+    activeHigh_->setCheckable(true);
+    activeHigh_->setChecked(true);
+    connect(activeHigh_, &QAction::triggered, this, [this] {
+        ControllerState& s = controller_.state();
+        s.inputsActiveHigh = !s.inputsActiveHigh;
+        activeHigh_->setChecked(s.inputsActiveHigh);
+        emit inputSenseChanged(s.inputsActiveHigh);
+    });
+    disableOutputs_ = portMenu_->addAction(QStringLiteral("Disable Outputs (1 - 8)"));
+    disableOutputs_->setCheckable(true);
+    connect(disableOutputs_, &QAction::triggered, this, [this] {
+        ControllerState& s = controller_.state();
+        s.outputsDisabled = !s.outputsDisabled;
+        disableOutputs_->setChecked(s.outputsDisabled);
+        controllerPage_->outputsDisabledLabel()->setVisible(s.outputsDisabled);
+    });
+
+    helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
+    connect(helpMenu_->addAction(QStringLiteral("&About...")), &QAction::triggered, this,
+            [this] { about_->showOver(this); });
+}
+
+void MainWindow::chooseLpt(int which)
+{
+    const QString name = which == 1 ? QStringLiteral("LPT1") : QStringLiteral("LPT2");
+    if (controller_.checkedLpt() != which) {
+        controller_.state().portName = name;
+        controller_.setPort(name);
+    }
+    portChanged();
+    emit portNameChosen(controller_.state().portName);
+}
+
+bool MainWindow::startUp()
+{
+    const bool done = zendrell::startUp(controller_);
+    const ControllerState& s = controller_.state();
+    controllerPage_->outputsDisabledLabel()->setVisible(s.outputsDisabled);
+    disableOutputs_->setChecked(s.outputsDisabled);
+    activeHigh_->setChecked(s.inputsActiveHigh);
+    {
+        const QSignalBlocker quiet(tabs_); // setting the page runs no page change
+        tabs_->setCurrentIndex(static_cast<int>(Page::Controller));
+    }
+    doColours();
+    portChanged();
+    return done;
+}
+
+void MainWindow::setPage(Page page, QWidget* widget)
+{
+    QWidget* box = containers_[static_cast<std::size_t>(page)];
+    auto* layout = static_cast<QVBoxLayout*>(box->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* old = item->widget())
+            old->deleteLater();
+        delete item;
+    }
+    layout->addWidget(widget);
+}
+
+QWidget* MainWindow::pageContainer(Page page) const
+{
+    return containers_[static_cast<std::size_t>(page)];
+}
+
+void MainWindow::setSimulatedPortPanel(QWidget* panel)
+{
+    controllerPage_->addBelowPanels(panel);
+}
+
+Page MainWindow::currentPage() const
+{
+    return static_cast<Page>(tabs_->currentIndex());
+}
+
+void MainWindow::flushView()
+{
+    controllerPage_->logView()->flush();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+void MainWindow::setPortStatus(const QString& text)
+{
+    portStatus_->setText(text);
+}
+
+// --- Page change ---
+
+BottomRow MainWindow::bottomRow() const
+{
+    return {!run_->isHidden(), !stop_->isHidden(), !clearLog_->isHidden(), !helpPanel_->isHidden(),
+            !fileLabel_->isHidden()};
+}
+
+void MainWindow::applyBottomRow(const BottomRow& row)
+{
+    run_->setVisible(row.run);
+    stop_->setVisible(row.stop);
+    clearLog_->setVisible(row.clearLog);
+    helpPanel_->setVisible(row.help);
+    fileLabel_->setVisible(row.fileLabel);
+}
+
+void MainWindow::onPageChanged(int index)
+{
+    const Page page = static_cast<Page>(index);
+    applyBottomRow(bottomRowAfter(page, bottomRow()));
+    switch (page) {
+    case Page::IoTester:
+        // The tester's polling loop is added by the tester page (pageEntered).
+        controller_.stop();
+        controller_.state().stopRequested = true;
+        break;
+    case Page::Controller:
+        controllerPage_->strip()->runWheel()->show();
+        controller_.state().outputByte = 0;
+        controller_.doLights(0);
+        doColours();
+        copyLabels();
+        break;
+    default:
+        break;
+    }
+    emit pageEntered(page);
+}
+
+void MainWindow::doColours()
+{
+    controllerPage_->setLabelColours(inputLabelColour_, outputLabelColour_);
+}
+
+void MainWindow::copyLabels()
+{
+    for (int n = 1; n <= 5; ++n)
+        controllerPage_->inputLabel(n)->setText(labelsPage_->inputLabel(n)->text());
+    for (int n = 1; n <= 8; ++n)
+        controllerPage_->outputLabel(n)->setText(labelsPage_->outputLabel(n)->text());
+}
+
+// --- View ---
+
+void MainWindow::logLineChanged(int index)
+{
+    controllerPage_->logView()->lineChanged(index);
+}
+
+void MainWindow::logCleared()
+{
+    controllerPage_->logView()->cleared();
+}
+
+void MainWindow::inputLampsChanged(std::uint8_t lamps)
+{
+    controllerPage_->setInputLamps(lamps);
+}
+
+void MainWindow::outputLampsChanged(std::uint8_t lamps)
+{
+    controllerPage_->setOutputLamps(lamps);
+}
+
+void MainWindow::controlsChanged()
+{
+    const ControlsState& c = controller_.controls();
+    run_->setEnabled(c.runEnabled);
+    stop_->setEnabled(c.stopEnabled);
+    for (QMenu* m : {fileMenu_, portMenu_, helpMenu_})
+        m->menuAction()->setEnabled(c.menusEnabled);
+    codeEditor_->setReadOnly(c.codeReadOnly);
+    if (c.runAnimating != runAnimating_) {
+        runAnimating_ = c.runAnimating;
+        ClipWidget* wheel = controllerPage_->strip()->runWheel();
+        if (runAnimating_)
+            wheel->play();
+        else
+            wheel->stop();
+    }
+}
+
+void MainWindow::timerAnimationChanged(int k)
+{
+    ClipWidget* clip = controllerPage_->strip()->timerClip(k);
+    switch (controller_.timerAnimation(k)) {
+    case TimerAnimation::Hidden:
+        clip->stop();
+        clip->hide();
+        break;
+    case TimerAnimation::Playing:
+        clip->play();
+        clip->show();
+        break;
+    case TimerAnimation::Still:
+        clip->stop();
+        clip->show();
+        break;
+    }
+}
+
+void MainWindow::portChanged()
+{
+    lpt1_->setChecked(controller_.checkedLpt() == 1);
+    lpt2_->setChecked(controller_.checkedLpt() == 2);
+}
+
+// --- Window events ---
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        controller_.clearMemo();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A scan running beneath this handler ends after its current line and
+    // scan; the full closing sequence (questions, resetting the outputs)
+    // comes with the file commands.
+    ControllerState& s = controller_.state();
+    s.stopRequested = true;
+    s.lineDone = true;
+    event->accept();
+}
+
+} // namespace zendrell::ui

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "engine/view.h"
+#include "page_switch.h"
+
+#include <QMainWindow>
+#include <array>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace zendrell {
+class Controller;
+}
+
+namespace zendrell::ui {
+
+class AboutBox;
+class ControllerPage;
+class LabelsEventsPage;
+class QuickHelpView;
+class TimersCountersPage;
+
+// The main window ("Zendrell v3.0"): eight pages, the bottom row, the File,
+// Port and Help menus. It shows what the controller tells it through View and
+// turns clicks into controller commands; the rules live in the controller.
+class MainWindow final : public QMainWindow, public View {
+    Q_OBJECT
+public:
+    explicit MainWindow(Controller& controller, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence: the controller's defaults, then the window's own
+    // steps (Outputs Disabled label, Port menu checks, the Controller page).
+    // Returns whether every step was done.
+    bool startUp();
+
+    // Puts another page's widget into its tab (Daily Events, Dates, I/O
+    // Tester), replacing the empty placeholder.
+    void setPage(Page page, QWidget* widget);
+    QWidget* pageContainer(Page page) const;
+    // Puts the simulated port's switches on the Controller page, under the
+    // lamp panels, where they stay usable during a run.
+    void setSimulatedPortPanel(QWidget* panel);
+
+    // --- View ---
+    void logLineChanged(int index) override;
+    void logCleared() override;
+    void inputLampsChanged(std::uint8_t lamps) override;
+    void outputLampsChanged(std::uint8_t lamps) override;
+    void controlsChanged() override;
+    void timerAnimationChanged(int k) override;
+    void portChanged() override;
+
+    // --- For the composition root and the tests ---
+    Controller& controller() { return controller_; }
+    QTabWidget* tabs() const { return tabs_; }
+    ControllerPage* controllerPage() const { return controllerPage_; }
+    TimersCountersPage* timersCountersPage() const { return timersPage_; }
+    LabelsEventsPage* labelsEventsPage() const { return labelsPage_; }
+    QPlainTextEdit* codeEditor() const { return codeEditor_; }
+    QuickHelpView* quickHelp() const { return quickHelp_; }
+    QPushButton* runButton() const { return run_; }
+    QPushButton* stopButton() const { return stop_; }
+    QPushButton* clearLogButton() const { return clearLog_; }
+    QPushButton* closeButton() const { return close_; }
+    QToolButton* helpPanel() const { return helpPanel_; }
+    QLabel* fileLabel() const { return fileLabel_; }
+    QLabel* portStatusLabel() const { return portStatus_; }
+    QMenu* fileMenu() const { return fileMenu_; }
+    QMenu* portMenu() const { return portMenu_; }
+    QMenu* helpMenu() const { return helpMenu_; }
+    QAction* lpt1Action() const { return lpt1_; }
+    QAction* lpt2Action() const { return lpt2_; }
+    QAction* inputsActiveHighAction() const { return activeHigh_; }
+    QAction* disableOutputsAction() const { return disableOutputs_; }
+    AboutBox* aboutBox() const { return about_; }
+    Page currentPage() const;
+    // Brings the log view and the counter displays up to date at once.
+    void flushView();
+
+public slots:
+    // One line about the port backend (simulated or real, its state).
+    void setPortStatus(const QString& text);
+
+signals:
+    // After the page-change actions of the window have run (the Dates, Daily
+    // Events and I/O Tester pages add their own here).
+    void pageEntered(zendrell::ui::Page page);
+    // The "?" panel was clicked.
+    void helpPanelClicked();
+    // "LPT1"/"LPT2" was chosen (the tester writes its panel captions).
+    void portNameChosen(const QString& portName);
+    // "Set Inputs Active High" was toggled.
+    void inputSenseChanged(bool activeHigh);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    QWidget* buildBottomRow();
+    void onPageChanged(int index);
+    void chooseLpt(int which);
+    void applyBottomRow(const BottomRow& row);
+    BottomRow bottomRow() const;
+    void doColours();
+    void copyLabels();
+
+    Controller& controller_;
+    QTabWidget* tabs_;
+    std::array<QWidget*, 8> containers_{};
+    ControllerPage* controllerPage_;
+    QPlainTextEdit* codeEditor_;
+    LabelsEventsPage* labelsPage_;
+    TimersCountersPage* timersPage_;
+    QuickHelpView* quickHelp_;
+    QToolButton* helpPanel_ = nullptr;
+    QPushButton* run_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QLabel* fileLabel_ = nullptr;
+    QPushButton* clearLog_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QLabel* portStatus_;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* portMenu_ = nullptr;
+    QMenu* helpMenu_ = nullptr;
+    QAction* lpt1_ = nullptr;
+    QAction* lpt2_ = nullptr;
+    QAction* activeHigh_ = nullptr;
+    QAction* disableOutputs_ = nullptr;
+    AboutBox* about_;
+    QColor inputLabelColour_;
+    QColor outputLabelColour_;
+    bool runAnimating_ = false;
+    bool shownOnce_ = false;
+};
+
+} // namespace zendrell::ui
