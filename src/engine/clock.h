@@ -13,6 +13,17 @@ public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
     virtual std::int64_t monotonicMs() const = 0;
+    // The local wall-clock time as milliseconds since 1970-01-01 00:00 local
+    // time (no zone: what the calendar compares its moments with). Cheap enough
+    // to read at every evaluation step.
+    virtual std::int64_t localMs() const { return toLocalMs(now()); }
+
+    static std::int64_t toLocalMs(const QDateTime& t)
+    {
+        return (t.date().toJulianDay() - UnixEpochJulianDay) * MsPerDay + t.time().msecsSinceStartOfDay();
+    }
+    static constexpr std::int64_t MsPerDay = 86'400'000;
+    static constexpr std::int64_t UnixEpochJulianDay = 2'440'588;
 };
 
 class SystemClock final : public Clock {
@@ -20,30 +31,50 @@ public:
     SystemClock() { elapsed_.start(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     std::int64_t monotonicMs() const override { return elapsed_.elapsed(); }
+    // The real-time clock (a cheap system call) plus the zone offset, which is
+    // taken afresh when 250 ms have passed or the clock went back.
+    std::int64_t localMs() const override
+    {
+        const std::int64_t utc = QDateTime::currentMSecsSinceEpoch();
+        if (utc < offsetTakenAt_ || utc - offsetTakenAt_ >= 250) {
+            offsetMs_ = std::int64_t{QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()} * 1000;
+            offsetTakenAt_ = utc;
+        }
+        return utc + offsetMs_;
+    }
 
 private:
     QElapsedTimer elapsed_;
+    mutable std::int64_t offsetTakenAt_ = -1'000'000'000'000;
+    mutable std::int64_t offsetMs_ = 0;
 };
 
 // A clock that only moves when told to: the tests' time.
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(QDateTime start = QDateTime(QDate(2026, 6, 1), QTime(12, 0)))
-        : now_(std::move(start)) {}
+        : now_(std::move(start)), localMs_(toLocalMs(now_)) {}
 
     QDateTime now() const override { return now_; }
     std::int64_t monotonicMs() const override { return monotonic_; }
+    std::int64_t localMs() const override { return localMs_; }
 
     void advance(std::int64_t ms)
     {
         now_ = now_.addMSecs(ms);
+        localMs_ = toLocalMs(now_);
         monotonic_ += ms;
     }
     // Moves the wall clock only (as a user changing the system time would).
-    void setNow(const QDateTime& t) { now_ = t; }
+    void setNow(const QDateTime& t)
+    {
+        now_ = t;
+        localMs_ = toLocalMs(now_);
+    }
 
 private:
     QDateTime now_;
+    std::int64_t localMs_;
     std::int64_t monotonic_ = 0;
 };
 

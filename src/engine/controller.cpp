@@ -8,7 +8,7 @@
 namespace zendrell {
 
 Controller::Controller(Services services)
-    : services_(services), calendar_(services.clock)
+    : services_(services), calendar_(services.clock, state_, services.dialogs)
 {
     for (int k = 1; k <= 4; ++k) {
         timers_[static_cast<std::size_t>(k)] = services_.timers.createTimer([this, k] { state_.timerDone[static_cast<std::size_t>(k)] = true; });

@@ -1,0 +1,247 @@
+#include "calendar_fixture.h"
+
+namespace zendrell::test {
+namespace {
+
+class Refresh : public CalendarTest {
+protected:
+    // Sets the clock and runs one evaluation step's refresh.
+    void step(int d, int h, int mi, int s = 0, int ms = 0)
+    {
+        at(d, h, mi, s, ms);
+        cal.refresh(state);
+    }
+};
+
+TEST_F(Refresh, OnIsInclusiveAndOffIsExclusive)
+{
+    on(1).set(QStringLiteral("01/06/2026    12:10"));
+    off(1).set(QStringLiteral("01/06/2026    12:20"));
+    struct Case {
+        int h, mi, s, ms;
+        bool flag;
+    } cases[] = {
+        {12, 0, 0, 0, false},   {12, 9, 59, 999, false}, {12, 10, 0, 0, true},
+        {12, 15, 0, 0, true},   {12, 20, 0, 0, true},    {12, 20, 0, 1, false},
+        {12, 9, 0, 0, false}, // the clock set back: before on, after nothing: keeps false
+    };
+    for (const auto& c : cases) {
+        step(1, c.h, c.mi, c.s, c.ms);
+        EXPECT_EQ(date(1), c.flag) << c.h << ":" << c.mi << ":" << c.s << "." << c.ms;
+    }
+}
+
+TEST_F(Refresh, BeforeTheOnMomentTheFlagKeepsItsValue)
+{
+    on(2).set(QStringLiteral("01/06/2026    13:00"));
+    off(2).set(QStringLiteral("01/06/2026    14:00"));
+    state.dateEventFlags[62] = true;
+    step(1, 12, 30);
+    EXPECT_TRUE(date(2));
+}
+
+TEST_F(Refresh, OffBeforeOnIsNeverTrueAndEqualMomentsOnlyAtThatMillisecond)
+{
+    on(3).set(QStringLiteral("01/06/2026    12:20"));
+    off(3).set(QStringLiteral("01/06/2026    12:10"));
+    on(4).set(QStringLiteral("01/06/2026    12:30"));
+    off(4).set(QStringLiteral("01/06/2026    12:30"));
+    for (int m = 0; m < 60; ++m) {
+        step(1, 12, m, 0, 1);
+        EXPECT_FALSE(date(3)) << m;
+        EXPECT_FALSE(date(4)) << m;
+    }
+    step(1, 12, 30, 0, 0);
+    EXPECT_TRUE(date(4));
+    step(1, 12, 30, 0, 1);
+    EXPECT_FALSE(date(4));
+}
+
+TEST_F(Refresh, LatchedEventStaysOnAndClearingTheTickTurnsItOffAtTheNextStep)
+{
+    on(5).set(QStringLiteral("01/06/2026    12:01"));
+    off(5).set(QStringLiteral("01/06/2026    12:02"));
+    latch(5).set(true);
+    step(1, 12, 1);
+    EXPECT_TRUE(date(5));
+    step(1, 18, 0);
+    EXPECT_TRUE(date(5));
+    step(9, 0, 0);
+    EXPECT_TRUE(date(5));
+    latch(5).set(false); // during the run, between two steps
+    EXPECT_TRUE(date(5));
+    step(9, 0, 0, 0, 1);
+    EXPECT_FALSE(date(5));
+    // Ticking it again turns it on at the next step, the on moment being past.
+    latch(5).set(true);
+    step(9, 0, 0, 0, 2);
+    EXPECT_TRUE(date(5));
+}
+
+TEST_F(Refresh, ALatchedEventsOffTextIsNotRead)
+{
+    on(6).set(QStringLiteral("01/06/2026    12:00"));
+    latch(6).set(true);
+    force(off(6), QStringLiteral("not a date"));
+    EXPECT_NO_THROW(step(1, 12, 0, 1));
+    EXPECT_TRUE(date(6));
+}
+
+TEST_F(Refresh, AnEditCountsFromTheNextStep)
+{
+    on(7).set(QStringLiteral("01/06/2026    12:05"));
+    off(7).set(QStringLiteral("01/06/2026    13:00"));
+    step(1, 12, 6);
+    EXPECT_TRUE(date(7));
+    // Moving the on moment later while on leaves the input on.
+    on(7).set(QStringLiteral("01/06/2026    12:50"));
+    step(1, 12, 7);
+    EXPECT_TRUE(date(7));
+    // Moving the off moment earlier than now: it becomes the current minute,
+    // which is past from its first millisecond on.
+    off(7).set(QStringLiteral("01/06/2026    12:00"));
+    EXPECT_EQ(off(7).text(), QStringLiteral("01/06/2026    12:07"));
+    EXPECT_TRUE(date(7));
+    step(1, 12, 7, 0, 1);
+    EXPECT_FALSE(date(7));
+}
+
+TEST_F(Refresh, DailyWindowOfOneMinuteIsInclusiveAtBothEndsAndRepeatsDaily)
+{
+    start(1).set(QStringLiteral("10:00"));
+    cal.setMinutes(1, 1);
+    struct Case {
+        int d, h, mi, s, ms;
+        bool flag;
+    } cases[] = {
+        {2, 9, 59, 59, 999, false}, {2, 10, 0, 0, 0, true},   {2, 10, 0, 30, 0, true},
+        {2, 10, 1, 0, 0, true},     {2, 10, 1, 0, 1, false},  {2, 23, 59, 59, 999, false},
+        {3, 0, 0, 0, 0, false},     {3, 9, 59, 59, 999, false}, {3, 10, 0, 0, 0, true},
+        {3, 10, 1, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        step(c.d, c.h, c.mi, c.s, c.ms);
+        EXPECT_EQ(daily(1), c.flag) << c.d << " " << c.h << ":" << c.mi << ":" << c.s << "." << c.ms;
+    }
+}
+
+TEST_F(Refresh, ZeroMinutesIsOnlyTheStartMillisecond)
+{
+    start(2).set(QStringLiteral("10:00"));
+    cal.setMinutes(2, 0);
+    step(2, 10, 0, 0, 0);
+    EXPECT_TRUE(daily(2));
+    step(2, 10, 0, 0, 1);
+    EXPECT_FALSE(daily(2));
+}
+
+TEST_F(Refresh, AWindowEndingAt24StaysOnForTheRestOfTheRun)
+{
+    start(2).set(QStringLiteral("23:00"));
+    cal.setMinutes(2, 61);
+    ASSERT_EQ(cal.minutes(2), 60);
+    step(2, 22, 59, 59, 999);
+    EXPECT_FALSE(daily(2));
+    step(2, 23, 0);
+    EXPECT_TRUE(daily(2));
+    step(2, 23, 59, 59, 999);
+    EXPECT_TRUE(daily(2));
+    step(3, 0, 0);
+    EXPECT_TRUE(daily(2));
+    step(3, 12, 0);
+    EXPECT_TRUE(daily(2));
+}
+
+TEST_F(Refresh, AWholeDayWindowIsOffOnlyInTheLastMinute)
+{
+    start(3).set(QStringLiteral("00:00"));
+    cal.setMinutes(3, 1439);
+    step(2, 0, 0);
+    EXPECT_TRUE(daily(3));
+    step(2, 23, 59);
+    EXPECT_TRUE(daily(3));
+    step(2, 23, 59, 0, 1);
+    EXPECT_FALSE(daily(3));
+    step(2, 23, 59, 59, 999);
+    EXPECT_FALSE(daily(3));
+    step(3, 0, 0);
+    EXPECT_TRUE(daily(3));
+}
+
+TEST_F(Refresh, AStartTimeChangedDuringTheRunCountsFromTheNextStep)
+{
+    start(4).set(QStringLiteral("15:00"));
+    cal.setMinutes(4, 10);
+    step(1, 14, 0);
+    EXPECT_FALSE(daily(4));
+    start(4).set(QStringLiteral("13:55"));
+    step(1, 14, 0);
+    EXPECT_TRUE(daily(4));
+    cal.setMinutes(4, 2);
+    step(1, 14, 0);
+    EXPECT_FALSE(daily(4));
+}
+
+TEST_F(Refresh, AnUnreadableStartThrowsAtEveryStepAfterTheFlagsBeforeIt)
+{
+    on(1).set(QStringLiteral("01/06/2026    12:00"));
+    off(1).set(QStringLiteral("01/06/2026    13:00"));
+    start(1).set(QStringLiteral("11:00"));
+    cal.setMinutes(1, 120);
+    start(3).set(QStringLiteral("ab:cd"));
+    for (int i = 0; i < 3; ++i) {
+        at(1, 12, 0, i);
+        try {
+            cal.refresh(state);
+            FAIL() << "no error";
+        } catch (const ConversionError& e) {
+            EXPECT_EQ(e.report(), QStringLiteral("'ab:cd' is not a valid time."));
+        }
+        EXPECT_TRUE(date(1));  // the date pass ran
+        EXPECT_TRUE(daily(1)); // the starts before it were read ...
+        EXPECT_TRUE(daily(2));  // (default "12:00")
+        EXPECT_FALSE(daily(4)); // ... those after it were not
+        state.dailyEventFlags = {};
+    }
+    start(3).set(QStringLiteral("12:00"));
+    EXPECT_NO_THROW(cal.refresh(state));
+}
+
+TEST_F(Refresh, AnUnreadableOnOrOffTextThrowsTheDateMessageInOrder)
+{
+    on(1).set(QStringLiteral("01/06/2026    12:00"));
+    force(on(2), QStringLiteral("31/02/2026    12:00"));
+    force(off(1), QStringLiteral("bad off"));
+    at(1, 12, 30);
+    try {
+        cal.refresh(state);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.report(), QStringLiteral("'31/02/2026    12:00' is not a valid date and time."));
+    }
+    EXPECT_TRUE(date(1));
+    on(2).set(QStringLiteral("01/07/2026    12:00"));
+    try {
+        cal.refresh(state);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.report(), QStringLiteral("'bad off' is not a valid date and time."));
+    }
+    EXPECT_TRUE(date(1)); // the off pass stopped at event 1 before changing it
+    EXPECT_FALSE(daily(1));
+}
+
+TEST_F(Refresh, TheSwitchTurnsTheRefreshOff)
+{
+    on(1).set(QStringLiteral("01/06/2026    12:00"));
+    off(1).set(QStringLiteral("01/06/2026    13:00"));
+    cal.setRefreshEnabled(false);
+    step(1, 12, 30);
+    EXPECT_FALSE(date(1));
+    cal.setRefreshEnabled(true);
+    step(1, 12, 30);
+    EXPECT_TRUE(date(1));
+}
+
+} // namespace
+} // namespace zendrell::test
