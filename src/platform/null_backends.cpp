@@ -1,1 +1,0 @@
-// Placeholder translation unit; the Linux backends live beside it.

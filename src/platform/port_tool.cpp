@@ -1,0 +1,127 @@
+#include "port_tool.h"
+
+#include "port_name.h"
+#include "simulated_port.h"
+#include "status_pins.h"
+
+namespace zendrell {
+
+namespace {
+
+const char* const kUsage =
+    "usage: zendrell-port [--port LPT1|LPT2|ADDRESS] show\n"
+    "       zendrell-port [--port LPT1|LPT2|ADDRESS] pins PIN=LEVEL...\n"
+    "\n"
+    "Shows the registers of the simulated parallel port at that address, or sets\n"
+    "its input pins. The port defaults to LPT2 (632); LPT1 is 888; ADDRESS is a\n"
+    "number (decimal, or hexadecimal after $, x or 0x). PIN is an input pin: 10,\n"
+    "11, 12, 13 or 15; LEVEL is 1 (high) or 0 (low).\n";
+
+PortToolCommand failed(QString error)
+{
+    PortToolCommand c;
+    c.error = std::move(error);
+    return c;
+}
+
+} // namespace
+
+PortToolCommand parsePortToolArgs(const QStringList& args)
+{
+    PortToolCommand command;
+    int i = 0;
+    bool portGiven = false;
+    for (; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == u"-h" || a == u"--help") {
+            command.action = PortToolCommand::Action::Help;
+            return command;
+        }
+        QString name;
+        if (a == u"--port") {
+            if (i + 1 >= args.size())
+                return failed(QStringLiteral("--port needs a port: LPT1, LPT2 or an address"));
+            name = args[++i];
+        } else if (a.startsWith(u"--port=")) {
+            name = a.mid(7);
+        } else if (a.startsWith(u'-') && a.size() > 1) {
+            return failed(QStringLiteral("unknown option '%1'").arg(a));
+        } else {
+            break;
+        }
+        if (portGiven)
+            return failed(QStringLiteral("--port given twice"));
+        portGiven = true;
+        const std::optional<std::uint16_t> base = portBaseFromName(name);
+        if (!base)
+            return failed(QStringLiteral("'%1' is not a port: give LPT1, LPT2 or an address").arg(name));
+        command.base = *base;
+    }
+    if (i >= args.size())
+        return failed(QStringLiteral("no command: give 'show' or 'pins'"));
+
+    const QString& verb = args[i++];
+    if (verb == u"show") {
+        if (i < args.size())
+            return failed(QStringLiteral("'show' takes no arguments, got '%1'").arg(args[i]));
+        command.action = PortToolCommand::Action::Show;
+        return command;
+    }
+    if (verb != u"pins")
+        return failed(QStringLiteral("unknown command '%1': give 'show' or 'pins'").arg(verb));
+
+    command.action = PortToolCommand::Action::Pins;
+    if (i >= args.size())
+        return failed(QStringLiteral("'pins' needs at least one PIN=LEVEL, for example 15=1"));
+    for (; i < args.size(); ++i) {
+        const QString& setting = args[i];
+        const qsizetype eq = setting.indexOf(u'=');
+        bool pinOk = false;
+        const int pin = eq > 0 ? setting.left(eq).toInt(&pinOk, 10) : 0;
+        const QString level = eq > 0 ? setting.mid(eq + 1) : QString();
+        if (!pinOk || (level != u"0" && level != u"1"))
+            return failed(QStringLiteral("'%1' is not PIN=LEVEL (for example 15=1 or 11=0)").arg(setting));
+        if (!statusPin(pin) || setting.left(eq) != QString::number(pin))
+            return failed(QStringLiteral("'%1': pin %2 is not an input pin (10, 11, 12, 13 or 15)")
+                              .arg(setting, setting.left(eq)));
+        command.pins.emplace_back(pin, level == u"1");
+    }
+    return command;
+}
+
+int runPortTool(const QStringList& args, const SimulatedPortPlace& place, const Clock& clock, QTextStream& out,
+                QTextStream& err)
+{
+    const PortToolCommand command = parsePortToolArgs(args);
+    if (!command.error.isEmpty()) {
+        err << "zendrell-port: " << command.error << "\n" << "Try 'zendrell-port --help'.\n";
+        return 2;
+    }
+    if (command.action == PortToolCommand::Action::Help) {
+        out << kUsage;
+        return 0;
+    }
+
+    SimulatedPort port(command.base, place, clock);
+    if (port.failing()) {
+        err << "zendrell-port: " << port.failure() << "\n";
+        return 1;
+    }
+    if (command.action == PortToolCommand::Action::Show) {
+        const int data = port.in(DataRegister);
+        const int status = port.in(StatusRegister);
+        const int control = port.in(ControlRegister);
+        if (!port.failing())
+            out << "data=" << data << " status=" << status << " control=" << control << "\n";
+    } else {
+        for (const auto& [pin, high] : command.pins)
+            port.setPinLevel(pin, high);
+    }
+    if (port.failing()) {
+        err << "zendrell-port: " << port.failure() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace zendrell

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "engine/clock.h"
+#include "port_backend.h"
+#include "simulated_port_place.h"
+
+#include <array>
+#include <cstdint>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace zendrell {
+
+// A parallel port that does not exist: its data, status and control registers
+// are the three bytes of a file (see SimulatedPortPlace), so that other
+// processes can drive the input pins and watch the data lines.
+//
+// Each access is one pread or pwrite of one byte on a descriptor opened once.
+// Every 250 ms of the clock (and at once on a short read or write) a stat
+// checks that the path still names the open file with its three bytes; a file
+// that was deleted, replaced or truncated is recreated or repaired keeping the
+// current register values. Where the file cannot be used the registers live
+// in memory and failing() says why; only a check ends a failure.
+class SimulatedPort final : public PortBackend {
+public:
+    static constexpr std::int64_t kCheckIntervalMs = 250;
+
+    SimulatedPort(std::uint16_t base, SimulatedPortPlace place, const Clock& clock);
+    ~SimulatedPort() override;
+    SimulatedPort(const SimulatedPort&) = delete;
+    SimulatedPort& operator=(const SimulatedPort&) = delete;
+
+    std::uint8_t in(int reg) override
+    {
+        checkWhenDue();
+        std::uint8_t b;
+        if (fd_ >= 0 && ::pread(fd_, &b, 1, reg) == 1) {
+            regs_[static_cast<std::size_t>(reg)] = b;
+            return b;
+        }
+        return readAfterTrouble(reg);
+    }
+
+    void out(int reg, std::uint8_t value) override
+    {
+        checkWhenDue();
+        regs_[static_cast<std::size_t>(reg)] = value;
+        if (fd_ >= 0 && ::pwrite(fd_, &value, 1, reg) == 1)
+            return;
+        writeAfterTrouble(reg);
+    }
+
+    // Sets one input pin (10, 11, 12, 13 or 15; true = high) in the status
+    // register, applying the hardware's inversion of pin 11. Returns false for
+    // a pin that is not an input.
+    bool setPinLevel(int pin, bool high);
+
+    // Checks the file now (the accesses do it every 250 ms by themselves).
+    void check();
+
+    std::uint16_t base() const { return base_; }
+    // The register file's path (whether or not it is in use).
+    const QString& path() const { return path_; }
+    // True while the registers live in the file rather than only in memory.
+    bool usesFile() const { return fd_ >= 0; }
+
+private:
+    void checkWhenDue()
+    {
+        if (clock_.monotonicMs() >= nextCheckMs_)
+            check();
+    }
+    std::uint8_t readAfterTrouble(int reg);
+    void writeAfterTrouble(int reg);
+    // Opens the file at the path, creating it when missing. `adopt` says that
+    // the registers in memory are current and go into the file found; otherwise
+    // the file's bytes are taken.
+    void openFile(bool adopt);
+    int createFile();
+    void closeFile();
+    // Puts the register bytes at and beyond `from` into the file.
+    bool restoreFrom(off_t from);
+
+    std::uint16_t base_;
+    SimulatedPortPlace place_;
+    QString path_;
+    QByteArray encodedPath_;
+    const Clock& clock_;
+    int fd_ = -1;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::int64_t nextCheckMs_ = 0;
+    std::array<std::uint8_t, 3> regs_;
+};
+
+} // namespace zendrell
