@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wall_clock_interpolator.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <cstdint>
@@ -31,22 +33,11 @@ public:
     SystemClock() { elapsed_.start(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     std::int64_t monotonicMs() const override { return elapsed_.elapsed(); }
-    // The real-time clock (a cheap system call) plus the zone offset, which is
-    // taken afresh when 250 ms have passed or the clock went back.
-    std::int64_t localMs() const override
-    {
-        const std::int64_t utc = QDateTime::currentMSecsSinceEpoch();
-        if (utc < offsetTakenAt_ || utc - offsetTakenAt_ >= 250) {
-            offsetMs_ = std::int64_t{QDateTime::fromMSecsSinceEpoch(utc).offsetFromUtc()} * 1000;
-            offsetTakenAt_ = utc;
-        }
-        return utc + offsetMs_;
-    }
+    std::int64_t localMs() const override { return wall_.localMs(); }
 
 private:
     QElapsedTimer elapsed_;
-    mutable std::int64_t offsetTakenAt_ = -1'000'000'000'000;
-    mutable std::int64_t offsetMs_ = 0;
+    mutable WallClockInterpolator wall_{WallClockInterpolator::systemSource()};
 };
 
 // A clock that only moves when told to: the tests' time.

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zendrell {
+
+// Reads the local wall-clock time in milliseconds at the cost of a processor
+// tick count: the ticks since the last synchronisation with the real-time
+// clock, scaled by the measured tick rate, are added to the time read then.
+// It synchronises again every 200 ms of ticks, which also takes up changes of
+// the system time and of the zone offset. Without a usable tick counter every
+// reading goes to the real-time clock.
+class WallClockInterpolator {
+public:
+    // Where the time comes from; a fake in the tests.
+    class Source {
+    public:
+        virtual ~Source() = default;
+        // A steady tick count, or 0 when there is none.
+        virtual std::uint64_t ticks() const = 0;
+        virtual std::int64_t realtimeNs() const = 0;
+        // Local time minus UTC at that moment, in milliseconds.
+        virtual std::int64_t zoneOffsetMs(std::int64_t utcMs) const = 0;
+    };
+
+    static constexpr std::int64_t SyncPeriodMs = 200;
+    static constexpr std::int64_t OffsetPeriodMs = 250;
+
+    explicit WallClockInterpolator(const Source& source) : source_(source) {}
+
+    std::int64_t localMs()
+    {
+        if (msPerTick_ > 0.0) {
+            const std::uint64_t delta = source_.ticks() - syncTicks_;
+            if (delta < syncPeriodTicks_) [[likely]]
+                return syncMs_ + static_cast<std::int64_t>(syncFractionMs_ + static_cast<double>(delta) * msPerTick_);
+        }
+        return synchronise();
+    }
+
+    // The tick count of the machine this runs on.
+    static const Source& systemSource();
+
+private:
+    std::int64_t synchronise();
+
+    const Source& source_;
+    std::uint64_t syncTicks_ = 0;
+    std::int64_t syncNs_ = 0;        // real time of the last synchronisation
+    std::int64_t syncMs_ = 0;        // the same as whole local milliseconds
+    double syncFractionMs_ = 0.0;    // and the part of a millisecond
+    double msPerTick_ = 0.0;         // 0 until measured
+    std::uint64_t syncPeriodTicks_ = 0;
+    bool synced_ = false;
+    std::int64_t offsetMs_ = 0;
+    std::int64_t offsetTakenNs_ = 0;
+    bool offsetTaken_ = false;
+};
+
+} // namespace zendrell
