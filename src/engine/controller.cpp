@@ -222,7 +222,12 @@ bool Controller::scan()
         if (line.kind == LineKind::Comment)
             continue;
         if (line.kind == LineKind::Rule) {
-            if (!line.split) {
+            if (line.split) {
+                // The tokens are kept from the first split; the yields of the
+                // splitting steps still happen, so handlers run where they did.
+                for (int s = 0; s < line.splitSteps; ++s)
+                    services_.pump.yield();
+            } else {
                 SplitResult split = splitRule(line.text, [this] { services_.pump.yield(); });
                 if (split.badToken) {
                     stop();
@@ -233,6 +238,7 @@ bool Controller::scan()
                 }
                 if (!line.split) {
                     line.tokens = std::move(split.tokens);
+                    line.splitSteps = static_cast<int>(line.text.count(u' ')) + 1;
                     line.split = true;
                 }
             }

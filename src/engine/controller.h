@@ -100,6 +100,7 @@ private:
         QString text;
         LineKind kind = LineKind::Short;
         bool split = false;
+        int splitSteps = 0; // yields a split of this line makes (its blanks + 1)
         std::vector<Token> tokens;
     };
     struct CompiledProgram {

@@ -14,7 +14,8 @@ void Controller::timerEntry(int k, bool value)
         if (state_.timerRunning[i])
             return;
         state_.timerRunning[i] = true;
-        setTimerAnimation(k, TimerAnimation::Still);
+        if (timerAnimation(k) == TimerAnimation::Playing)
+            setTimerAnimation(k, TimerAnimation::Still);
         timer.setInterval(std::max(0, toIntegerOrThrow(form_.timerPresets[i].text())));
         timer.setEnabled(true);
         setTimerAnimation(k, TimerAnimation::Playing);
@@ -77,7 +78,7 @@ void Controller::soundEntry(bool value)
     // The whole path goes to the player, however long it is.
     const QString path = form_.soundPath.text();
     const QFileInfo info(path);
-    const bool exists = !path.isEmpty() && info.exists();
+    const bool exists = !path.isEmpty() && info.isFile();
     log_.put(timeStamp() + QStringLiteral("  ") + (exists ? info.fileName() : QStringLiteral("Wave File Played")));
     services_.sound.playSync(path);
     state_.soundPlayed = true;

@@ -66,9 +66,9 @@ TEST(CalendarRun, ADateEventDrivesItsOutputBetweenItsMoments)
     for (auto [t, data] : trace.points) {
         const bool lit = data & 1;
         on += lit;
-        if (t < ms(12, 1) || t > ms(12, 2) + 2000) {
+        if (t < ms(12, 1) || t > ms(12, 2) + 3000) {
             EXPECT_FALSE(lit) << t - ms(12, 0);
-        } else if (t >= ms(12, 1) + 2000 && t <= ms(12, 2)) {
+        } else if (t >= ms(12, 1) + 3000 && t <= ms(12, 2)) {
             EXPECT_TRUE(lit) << t - ms(12, 0);
         }
     }
@@ -87,7 +87,7 @@ TEST(CalendarRun, ADailyWindowAcrossTheRunAndItsRestart)
     for (auto [t, data] : trace.points) {
         const bool lit = data & 2;
         wasOn = wasOn || lit;
-        if (t < ms(12, 1) || t > ms(12, 2) + 2000) {
+        if (t < ms(12, 1) || t > ms(12, 2) + 3000) {
             EXPECT_FALSE(lit) << t - ms(12, 0);
         }
     }

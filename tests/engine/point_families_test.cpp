@@ -1,5 +1,6 @@
 #include "support/rig.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ namespace {
 // the data register satisfied `when`, or -1.
 struct Timeline {
     Rig rig;
-    std::map<long, std::initializer_list<int>> inputsAt;
+    std::map<long, std::vector<int>> inputsAt;
     std::function<bool(std::uint8_t)> when;
     long firstSeen = -1;
 
@@ -72,6 +73,7 @@ TEST(Timers, UnreadablePresetAbandonsTheRunWhenTheTimerStarts)
     EXPECT_EQ(rig.dialogs.boxes[0].text, QStringLiteral("'1o0' is not a valid integer value."));
     EXPECT_EQ(rig.logTexts(), QStringList({"Started"}));
     EXPECT_TRUE(rig.controller.controls().stopEnabled);
+    EXPECT_EQ(rig.controller.timerAnimation(3), TimerAnimation::Hidden); // it never ran
 }
 
 TEST(Counters, CountSwitchOnsUpToThePreset)
@@ -90,9 +92,9 @@ TEST(Counters, CountSwitchOnsUpToThePreset)
     rig.onYield = [&](long n) {
         if (auto it = pulses.find(n); it != pulses.end())
             it->second ? rig.setInputs({1}) : rig.setInputs({});
-        if (n == 340)
+        if (n == 240)
             outBeforeThird = rig.data() & 2;
-        if (n == 440)
+        if (n == 340)
             outAtThird = rig.data() & 2;
     };
     rig.run(QStringLiteral("input 1 out 31\ninput 31 out 2"), 1000);
@@ -135,10 +137,10 @@ TEST(Messages, LoggedOncePerSwitchOnWithTheTextOfThatMoment)
         if (n == 300)
             rig.setInputs({1});
     };
-    rig.run(QStringLiteral("input 1 out 51\nout 52\nnot input 1 out 52\nout 53"), 500);
-    c.form().messages[3].set(QString());
-    EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Door open", "", "Again", "Stopped"}));
-    // Output 52 goes on and off in every scan: logged once per scan while input 1 is off.
+    // Message 53 is empty: its line is the time stamp and two blanks.
+    rig.run(QStringLiteral("input 1 out 51\nout 53"), 500);
+    EXPECT_EQ(rig.logTexts(), QStringList({"Started", "", "Door open", "Again", "Stopped"}));
+    EXPECT_TRUE(rig.logLines()[1].endsWith(QStringLiteral("  ")));
 }
 
 TEST(Messages, TwoDrivesPerScanLogEveryScan)
@@ -192,6 +194,11 @@ TEST(Sound, MissingFileLogsWaveFilePlayed)
     rig.controller.form().soundPath.set(QStringLiteral("/nonexistent/") + QString(300, QLatin1Char('x')) + QStringLiteral(".wav"));
     rig.run(QStringLiteral("out 91"), 50);
     EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Wave File Played", "Stopped"}));
+
+    Rig folder; // a folder is no sound file
+    folder.controller.form().soundPath.set(QDir::tempPath());
+    folder.run(QStringLiteral("out 91"), 50);
+    EXPECT_EQ(folder.logTexts(), QStringList({"Started", "Wave File Played", "Stopped"}));
     ASSERT_EQ(rig.sound.played.size(), 1);
     EXPECT_EQ(rig.sound.played[0].size(), 13 + 300 + 4); // the whole path, never cut
 }

@@ -162,7 +162,7 @@ TEST(ScanCycle, StopFinishesTheRemainingLinesOnce)
 {
     Rig rig;
     long writesAtStop = -1;
-    // Yield 20 opens line 1 of the second scan (the first has 19 yields).
+    // Yield 20 opens line 1 of the second scan (each scan has 19 yields).
     rig.onYield = [&](long n) {
         if (n == 20) {
             rig.controller.stop();
@@ -171,7 +171,7 @@ TEST(ScanCycle, StopFinishesTheRemainingLinesOnce)
     };
     rig.run(QStringLiteral("out 1\nout 2\nout 3"));
     EXPECT_EQ(rig.port.writes - writesAtStop, 3); // each line once more, then the cycle ends
-    EXPECT_EQ(rig.pump.count, 20 + 3 + 4 + 4 + 1); // rest of line 1, lines 2 and 3, end of scan
+    EXPECT_EQ(rig.pump.count, 20 + 5 + 6 + 6 + 1); // rest of line 1, lines 2 and 3, end of scan
     EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Stopped"}));
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace zendrell::test {
 
@@ -52,7 +53,8 @@ public:
 
     // Sets the status register so that the given real inputs (1-5) are on
     // with inputs active high (pin 11 is inverted by the port).
-    void setInputs(std::initializer_list<int> on)
+    void setInputs(std::initializer_list<int> on) { setInputs(std::vector<int>(on)); }
+    void setInputs(const std::vector<int>& on)
     {
         std::uint8_t status = 0x80; // pin 11 low reads as 1 in bit 7
         for (int n : on) {
