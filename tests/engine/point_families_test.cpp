@@ -41,7 +41,7 @@ TEST(Timers, OnDelayComesOnAfterThePreset)
     t.run(QStringLiteral("input 1 out 21\ninput 21 out 2"), 3000);
     // Output 21 is driven on within the first scan after 100 ms.
     EXPECT_GE(t.firstSeen, 1100);
-    EXPECT_LE(t.firstSeen, 1130);
+    EXPECT_LE(t.firstSeen, 1140); // within two scans of 19 yields
     EXPECT_EQ(t.rig.controller.timerAnimation(1), TimerAnimation::Still); // stopped, still shown
 }
 
@@ -52,7 +52,7 @@ TEST(Timers, ShortPulseNeverTimesOutAndRestartsAfresh)
     t.when = [](std::uint8_t d) { return (d & 2) != 0; };
     t.run(QStringLiteral("input 1 out 21\ninput 21 out 2"), 3000);
     EXPECT_GE(t.firstSeen, 2000);
-    EXPECT_LE(t.firstSeen, 2030);
+    EXPECT_LE(t.firstSeen, 2040); // within two scans of 19 yields
 }
 
 TEST(Timers, PresetZeroNeverTimesOut)
