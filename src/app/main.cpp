@@ -2,35 +2,45 @@
 // the controller and the window, runs the start-up sequence and the event loop.
 #include "engine/clock.h"
 #include "engine/controller.h"
-#include "engine/memory_port.h"
-#include "engine/sound.h"
+#include "platform/canberra_sound.h"
+#include "platform/linux_parport_system.h"
+#include "platform/linux_port.h"
 #include "platform/qt_event_pump.h"
 #include "platform/qt_timer_service.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
+#include "ui/simulated_port_panel.h"
 
 #include <QApplication>
-#include <memory>
+
+using namespace zendrell;
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     // The caption of the boxes the system raises itself.
     QApplication::setApplicationName(QStringLiteral("Zendrell"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zendrell"));
 
-    zendrell::SystemClock clock;
-    zendrell::QtEventPump pump;
-    zendrell::QtTimerService timers;
-    zendrell::NullSound sound;
-    // Until a port backend is wired in, the port lives in memory.
-    auto port = std::make_unique<zendrell::MemoryPort>();
-    zendrell::ui::QtDialogs dialogs;
-    zendrell::Controller controller(zendrell::Services{*port, clock, pump, timers, sound, dialogs});
+    SystemClock clock;
+    LinuxParportSystem parports;
+    LinuxPort port(clock, parports);
+    QtEventPump pump;
+    QtTimerService timers;
+    CanberraSound sound;
+    ui::QtDialogs dialogs;
+    Controller controller(Services{port, clock, pump, timers, sound, dialogs});
 
-    zendrell::ui::MainWindow window(controller);
+    ui::MainWindow window(controller);
     dialogs.setMainWindow(&window);
-    window.setPortStatus(QStringLiteral("Port in memory only: no port backend"));
+
+    // The port in use, and why, in the window's status line; a port that
+    // starts failing says so in the event log.
+    port.onStatusChanged = [&](const PortStatus&) { window.setPortStatus(port.statusLine()); };
+    port.onFault = [&](const QString& line) { controller.writeStamped(line, EventLog::DefaultLimit); };
+    window.setPortStatus(port.statusLine());
+    // The simulated port's input switches and data lines, under the lamps.
+    window.setSimulatedPortPanel(new ui::SimulatedPortPanel(port));
+
     window.startUp();
     window.show();
     return app.exec();

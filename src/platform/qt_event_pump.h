@@ -19,14 +19,18 @@ namespace zendrell {
 // Reading the steady clock costs some 20 ns, still too much for every yield,
 // so it is read only every `stride` yields. The stride adapts to the speed of
 // the yields: it doubles while the clock reads come much faster than needed
-// (more often than every period/8) and halves when they come too slowly
-// (less often than every period/2), so that the clock is looked at roughly
-// every 60-250 us whether a yield takes 5 ns or 50 us.
+// (more often than every period/8), and when they come too slowly (less often
+// than every period/2) it is cut at once to what brings the next read a
+// quarter period later. It stays at most 1024, so that a run turning slow
+// after a fast stretch is noticed within 1024 of its yields.
 class QtEventPump final : public EventPump {
 public:
     using Clock = std::chrono::steady_clock;
+    // Where the pump reads the time: the steady clock, or a test's clock.
+    using TimeSource = Clock::time_point (*)();
 
-    explicit QtEventPump(std::chrono::microseconds period = std::chrono::microseconds(500));
+    explicit QtEventPump(std::chrono::microseconds period = std::chrono::microseconds(500),
+                         TimeSource now = &Clock::now);
 
     void yield() override
     {
@@ -38,6 +42,7 @@ public:
     // Dispatches pending events now, whatever the time.
     void dispatch();
 
+    static constexpr std::uint32_t maxStride() { return MaxStride; }
     std::chrono::microseconds period() const { return period_; }
     std::uint32_t stride() const { return stride_; }
     // How many times events were dispatched (for the tests and benchmarks).
@@ -46,9 +51,10 @@ public:
 private:
     void check();
 
-    static constexpr std::uint32_t MaxStride = 1u << 16;
+    static constexpr std::uint32_t MaxStride = 1024;
 
     std::chrono::microseconds period_;
+    TimeSource now_;
     std::uint32_t countdown_ = 1;
     std::uint32_t stride_ = 1;
     Clock::time_point lastCheck_;

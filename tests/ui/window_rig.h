@@ -1,0 +1,94 @@
+#pragma once
+
+#include "engine/controller.h"
+#include "engine/manual_timer_service.h"
+#include "engine/memory_port.h"
+#include "support/rig.h"
+#include "ui/main_window.h"
+#include "ui/qt_dialogs.h"
+
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+namespace zendrell::test {
+
+// The real window on fakes: a memory port, a manual clock with its timers, a
+// pump that runs scripted actions at chosen yields (and stops a run that goes
+// on too long), and the real boxes, each closed as soon as it has opened.
+struct WindowRig {
+    static constexpr std::uint16_t Lpt2 = 632;
+
+    struct Box {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        QPoint pos;
+    };
+
+    WindowRig()
+        : timers(clock),
+          controller(Services{port, clock, pump, timers, sound, dialogs}),
+          window(controller)
+    {
+        dialogs.setMainWindow(&window);
+        dialogs.beforeShow = [this](QMessageBox& box) {
+            QTimer::singleShot(0, &box, [this, &box] {
+                boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.pos()});
+                box.accept();
+            });
+        };
+        pump.onYield = [this](long n) {
+            timers.fireDue();
+            if (onYield)
+                onYield(n);
+            if (n >= stopAfter && !controller.state().stopRequested)
+                controller.stop();
+        };
+        window.startUp();
+    }
+
+    // Sets the status register so that the given real inputs are on (inputs
+    // active high; the port inverts pin 11).
+    void setInputs(std::initializer_list<int> on)
+    {
+        std::uint8_t status = 0x80;
+        for (int n : on) {
+            if (n == 5)
+                status = static_cast<std::uint8_t>(status & ~0x80);
+            else
+                status = static_cast<std::uint8_t>(status | (1u << (n + 2)));
+        }
+        port.set(Lpt2 + 1, status);
+    }
+    std::uint8_t data() const { return port.at(Lpt2); }
+
+    // Log lines without their time stamps, empty lines left out.
+    QStringList logTexts() const
+    {
+        QStringList out;
+        for (int i = 0; i < EventLog::LineCount; ++i) {
+            const QString& l = controller.log().line(i);
+            if (l.isEmpty())
+                continue;
+            const qsizetype at = l.indexOf(QStringLiteral("  "));
+            out << (l.startsWith(QStringLiteral("Error: ")) || at < 0 ? l : l.mid(at + 2));
+        }
+        return out;
+    }
+
+    MemoryPort port;
+    ManualClock clock;
+    ManualTimerService timers;
+    CallbackPump pump;
+    RecordingSound sound;
+    ui::QtDialogs dialogs;
+    Controller controller;
+    ui::MainWindow window;
+    std::function<void(long)> onYield;
+    long stopAfter = 2000;
+    std::vector<Box> boxes;
+};
+
+} // namespace zendrell::test
