@@ -155,17 +155,16 @@ void SimulatedPort::openFile(bool adopt)
             const ssize_t got = ::pread(fd_, bytes.data(), 3, 0);
             const off_t have = got < 0 ? 0 : static_cast<off_t>(got);
             regs_[StatusRegister] = have > StatusRegister ? bytes[StatusRegister] : regs_[StatusRegister];
-            if (!adopt) {
-                for (int r : {DataRegister, ControlRegister}) {
-                    if (have > r)
-                        regs_[static_cast<std::size_t>(r)] = bytes[static_cast<std::size_t>(r)];
-                }
-            }
             if (adopt) {
                 if (::pwrite(fd_, &regs_[DataRegister], 1, DataRegister) != 1
                     || ::pwrite(fd_, &regs_[ControlRegister], 1, ControlRegister) != 1) {
                     setFailure(QStringLiteral("cannot write %1: %2").arg(path_, errnoText(errno)));
                     return;
+                }
+            } else {
+                for (int r : {DataRegister, ControlRegister}) {
+                    if (have > r)
+                        regs_[static_cast<std::size_t>(r)] = bytes[static_cast<std::size_t>(r)];
                 }
             }
             if (have < 3 && !restoreFrom(have))
