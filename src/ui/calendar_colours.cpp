@@ -1,0 +1,38 @@
+#include "calendar_colours.h"
+
+#include "engine/number_text.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
+namespace zendrell::ui {
+
+QColor colourFromText(const QString& text)
+{
+    const auto v = toInteger(text);
+    if (!v)
+        return {};
+    const auto bgr = static_cast<std::uint32_t>(*v);
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+void paintFieldBackground(QWidget* widget, const QColor& colour)
+{
+    QPalette p = widget->palette();
+    const QColor base = colour.isValid() ? colour : QApplication::palette(widget).color(QPalette::Base);
+    if (p.color(QPalette::Active, QPalette::Base) == base && p.color(QPalette::Inactive, QPalette::Base) == base)
+        return;
+    p.setColor(QPalette::Active, QPalette::Base, base);
+    p.setColor(QPalette::Inactive, QPalette::Base, base);
+    widget->setPalette(p);
+}
+
+QString shownCaption(const QString& caption)
+{
+    QString out = caption;
+    out.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    return out;
+}
+
+} // namespace zendrell::ui

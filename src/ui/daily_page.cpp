@@ -1,0 +1,153 @@
+#include "daily_page.h"
+
+#include "calendar/calendar_events.h"
+#include "calendar_colours.h"
+#include "calendar_input_filters.h"
+#include "field_binding.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+namespace zendrell::ui {
+
+using DailyControl = CalendarEvents::DailyControl;
+
+DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
+    : QWidget(parent), calendar_(calendar), picker_(new QTimeEdit), now_(new QPushButton(QStringLiteral("Time Now")))
+{
+    setObjectName(QStringLiteral("DailyEvents"));
+
+    auto* events = new QGroupBox(QStringLiteral("Daily Events"));
+    auto* grid = new QGridLayout(events);
+    grid->addWidget(new QLabel(QStringLiteral("On For (Mins)")), 0, 2, Qt::AlignHCenter);
+    for (int n = 1; n <= CalendarEvents::Count; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        auto* start = new QLineEdit;
+        auto* box = new QSpinBox;
+        start->setObjectName(QStringLiteral("Day%1").arg(n));
+        box->setObjectName(QStringLiteral("DayS%1").arg(n));
+        start->setMinimumWidth(start->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 24);
+        box->setRange(0, CalendarEvents::MaxMinutes);
+        box->setAlignment(Qt::AlignRight);
+        grid->addWidget(new QLabel(QString::number(70 + n)), n, 0);
+        grid->addWidget(start, n, 1);
+        grid->addWidget(box, n, 2);
+        start_[i] = start;
+        minutes_[i] = box;
+
+        bindLineEdit(start, calendar_.dayStart[i]);
+        onLeftClick(start, [this, n] { calendar_.setDailyFlag(DailyControl::StartField, n); });
+        onFocusLeft(start, [this, n] { calendar_.minTime(n); });
+        onLeftClick(box, [this, n] { calendar_.setDailyFlag(DailyControl::MinutesBox, n); });
+        if (auto* text = box->findChild<QLineEdit*>())
+            onLeftClick(text, [this, n] { calendar_.setDailyFlag(DailyControl::MinutesBox, n); });
+        connect(box, &QSpinBox::valueChanged, this, [this, n](int value) {
+            if (!showing_)
+                calendar_.setMinutes(n, value);
+        });
+        calendar_.dayMinutes[i].watch([this, n] { showMinutes(n); });
+        showMinutes(n);
+    }
+    grid->setColumnStretch(3, 1);
+
+    auto* select = new QGroupBox(QStringLiteral("Select Time"));
+    auto* column = new QVBoxLayout(select);
+    picker_->setObjectName(QStringLiteral("DailyTime"));
+    picker_->setDisplayFormat(QStringLiteral("HH:mm"));
+    column->addWidget(picker_);
+    for (const char* text : {"Click inside the Daily Event you want to set then use 'Select Time'.",
+                             "Set how long you want the Event to remain on for in the Event's 'On For' box."}) {
+        auto* label = new QLabel(QString::fromLatin1(text));
+        label->setWordWrap(true);
+        column->addWidget(label);
+    }
+    now_->setObjectName(QStringLiteral("Button1"));
+    column->addWidget(now_);
+    column->addStretch(1);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(events, 1);
+    layout->addWidget(select, 1);
+
+    connect(picker_, &QTimeEdit::timeChanged, this, [this](const QTime& t) {
+        if (!showing_)
+            calendar_.dailyTimePicked(t);
+    });
+    connect(now_, &QPushButton::clicked, this, [this] { calendar_.btnNowClick(); });
+    connect(qApp, &QApplication::focusChanged, this, &DailyPage::onFocusChanged);
+    calendar_.watch([this] { showState(); });
+    showState();
+}
+
+void DailyPage::showMinutes(int n)
+{
+    QSpinBox* box = minutes_[static_cast<std::size_t>(n)];
+    const int value = calendar_.minutes(n);
+    if (box->value() == value)
+        return;
+    showing_ = true;
+    box->setValue(value);
+    showing_ = false;
+}
+
+void DailyPage::showState()
+{
+    const QColor selection = colourFromText(QString::fromLatin1(CalendarEvents::SelectionColour));
+    for (int n = 1; n <= CalendarEvents::Count; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        paintFieldBackground(start_[i], calendar_.startFieldHighlighted(n) ? selection : QColor());
+        minutes_[i]->setSingleStep(calendar_.minutesStep(n));
+    }
+    paintFieldBackground(picker_, selection);
+    // Setting the picker from the program is no change of the picker.
+    if (picker_->time() != calendar_.dailyTimePicker()) {
+        showing_ = true;
+        picker_->setTime(calendar_.dailyTimePicker());
+        showing_ = false;
+    }
+}
+
+void DailyPage::pageShown()
+{
+    calendar_.dailyPageShown();
+}
+
+void DailyPage::pageEntered()
+{
+    calendar_.setTime();
+    now_->setFocus(Qt::OtherFocusReason);
+}
+
+void DailyPage::pageLeft()
+{
+    calendar_.setDailyFlag(DailyControl::Other);
+}
+
+bool DailyPage::contains(const QWidget* w) const
+{
+    return w && (w == this || isAncestorOf(w));
+}
+
+void DailyPage::onFocusChanged(QWidget* old, QWidget* now)
+{
+    // Between two controls of the window only: a window losing or getting the
+    // focus neither enters nor leaves the page.
+    if (!old || !now || old->window() != now->window())
+        return;
+    const bool wasIn = contains(old);
+    const bool isIn = contains(now);
+    if (wasIn && !isIn)
+        pageLeft();
+    else if (!wasIn && isIn)
+        pageEntered();
+}
+
+} // namespace zendrell::ui

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QTimeEdit;
+
+namespace zendrell {
+class CalendarEvents;
+}
+
+namespace zendrell::ui {
+
+// The "Daily Events" page: the daily events 71-78 (start field, on-for
+// minutes box) and the daily time picker. Every rule is the calendar's; the
+// page shows its state and hands it the clicks, edits and picks.
+class DailyPage final : public QWidget {
+    Q_OBJECT
+public:
+    explicit DailyPage(CalendarEvents& calendar, QWidget* parent = nullptr);
+
+    // The main window calls this after the user changed to this page:
+    // DateSelection 1, the picker to now, start field 1 highlighted.
+    void pageShown();
+    // The focus entered the page (SetTime: the picker to now, DateSelection
+    // 1, the focus to "Time Now") and left it (SetDailyFlag with the page as
+    // sender). The page runs both itself when the focus moves between one of
+    // its controls and a control outside it.
+    void pageEntered();
+    void pageLeft();
+
+    QLineEdit* startField(int n) const { return start_[static_cast<std::size_t>(n)]; }
+    QSpinBox* minutesBox(int n) const { return minutes_[static_cast<std::size_t>(n)]; }
+    QTimeEdit* dailyTime() const { return picker_; }
+    QPushButton* timeNowButton() const { return now_; }
+
+private:
+    void showState();
+    void showMinutes(int n);
+    void onFocusChanged(QWidget* old, QWidget* now);
+    bool contains(const QWidget* w) const;
+
+    CalendarEvents& calendar_;
+    std::array<QLineEdit*, 9> start_{};
+    std::array<QSpinBox*, 9> minutes_{};
+    QTimeEdit* picker_;
+    QPushButton* now_;
+    bool showing_ = false; // set while the page writes its own widgets
+};
+
+} // namespace zendrell::ui

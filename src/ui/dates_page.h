@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+
+namespace zendrell {
+class CalendarEvents;
+}
+
+namespace zendrell::ui {
+
+class TimeHelpBox;
+
+// The " Dates " page: the date-and-time events 61-68 (latch box, on and off
+// fields) and the date and time pickers. Every rule is the calendar's; the
+// page shows its state and hands it the clicks, edits and picks.
+class DatesPage final : public QWidget {
+    Q_OBJECT
+public:
+    DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* parent = nullptr);
+
+    // The main window calls this after the user changed to this page: pickers
+    // to now, the focus to the page, no field selected.
+    void pageShown();
+    // The focus left the page (SetDate with the page as sender). The page
+    // runs it itself when the focus moves from one of its controls to a
+    // control outside it.
+    void pageLeft();
+
+    QLineEdit* onField(int n) const { return on_[static_cast<std::size_t>(n)]; }
+    QLineEdit* offField(int n) const { return off_[static_cast<std::size_t>(n)]; }
+    QCheckBox* latchBox(int n) const { return latch_[static_cast<std::size_t>(n)]; }
+    QDateEdit* datePicker() const { return datePicker_; }
+    QTimeEdit* timePicker() const { return timePicker_; }
+    QLabel* latchNotice() const { return notice_; }
+    QPushButton* timeNowButton() const { return now_; }
+    QPushButton* helpButton() const { return helpButton_; }
+
+private:
+    void showState();
+    void onFocusChanged(QWidget* old, QWidget* now);
+    bool contains(const QWidget* w) const;
+
+    CalendarEvents& calendar_;
+    TimeHelpBox& help_;
+    std::array<QLineEdit*, 9> on_{};
+    std::array<QLineEdit*, 9> off_{};
+    std::array<QCheckBox*, 9> latch_{};
+    QDateEdit* datePicker_;
+    QTimeEdit* timePicker_;
+    QLabel* notice_;
+    QPushButton* now_;
+    QPushButton* helpButton_;
+    bool showing_ = false; // set while the page writes its pickers
+};
+
+} // namespace zendrell::ui

@@ -1,0 +1,121 @@
+#include "calendar/calendar_events.h"
+#include "support/fake_dialogs.h"
+#include "ui/daily_page.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
+#include <gtest/gtest.h>
+
+namespace zendrell::test {
+namespace {
+
+const QColor Selection(0xC6, 0xF9, 0xFD);
+
+QColor base(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Base); }
+
+class DailyPageTest : public ::testing::Test {
+protected:
+    DailyPageTest()
+    {
+        page.resize(600, 320);
+        page.show();
+    }
+    Field& start(int n) { return cal.dayStart[static_cast<std::size_t>(n)]; }
+
+    ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
+    ControllerState state;
+    FakeDialogs dialogs;
+    CalendarEvents cal{clock, state, dialogs};
+    ui::DailyPage page{cal};
+};
+
+TEST_F(DailyPageTest, ShowsTheControls)
+{
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_EQ(page.startField(n)->text(), QStringLiteral("12:00"));
+        EXPECT_EQ(page.minutesBox(n)->value(), 1);
+        EXPECT_EQ(page.minutesBox(n)->minimum(), 0);
+        EXPECT_EQ(page.minutesBox(n)->maximum(), 1439);
+        EXPECT_TRUE(page.minutesBox(n)->alignment() & Qt::AlignRight);
+        EXPECT_EQ(page.minutesBox(n)->singleStep(), n == 1 ? 1 : 5);
+    }
+    EXPECT_EQ(page.dailyTime()->displayFormat(), QStringLiteral("HH:mm"));
+    EXPECT_EQ(base(page.dailyTime()), Selection);
+    EXPECT_EQ(page.timeNowButton()->text(), QStringLiteral("Time Now"));
+}
+
+TEST_F(DailyPageTest, ShowingThePageHighlightsEvent71AndAPickWritesIt)
+{
+    clock.advance(90 * 60'000);
+    state.programSaved = true;
+    page.pageShown();
+    EXPECT_FALSE(state.programSaved);
+    EXPECT_EQ(page.dailyTime()->time(), QTime(13, 30));
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(base(page.startField(n)) == Selection, n == 1) << n;
+    page.dailyTime()->setTime(QTime(6, 45));
+    EXPECT_EQ(start(1).text(), QStringLiteral("06:45"));
+    EXPECT_EQ(page.startField(1)->text(), QStringLiteral("06:45"));
+}
+
+TEST_F(DailyPageTest, AClickSelectsAndHighlightsAndAPickWritesTheHighlightedField)
+{
+    QTest::mouseClick(page.startField(4), Qt::LeftButton);
+    EXPECT_EQ(cal.dateSelection(), 4);
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(base(page.startField(n)) == Selection, n == 4) << n;
+    page.dailyTime()->setTime(QTime(22, 10));
+    EXPECT_EQ(page.startField(4)->text(), QStringLiteral("22:10"));
+    QTest::mouseClick(page.minutesBox(6), Qt::LeftButton);
+    EXPECT_EQ(cal.dateSelection(), 6);
+    EXPECT_EQ(base(page.startField(6)), Selection);
+    EXPECT_NE(base(page.startField(4)), Selection);
+}
+
+TEST_F(DailyPageTest, TheMinutesBoxFollowsTheStepAndTheMidnightLimit)
+{
+    start(2).set(QStringLiteral("23:00"));
+    page.minutesBox(2)->setValue(90);
+    EXPECT_EQ(cal.minutes(2), 60);
+    EXPECT_EQ(page.minutesBox(2)->value(), 60);
+    EXPECT_EQ(page.minutesBox(2)->singleStep(), 10);
+    page.minutesBox(2)->stepDown();
+    EXPECT_EQ(cal.minutes(2), 50);
+    EXPECT_EQ(page.minutesBox(2)->singleStep(), 1);
+    // A later start cuts the box back.
+    page.minutesBox(3)->setValue(600);
+    start(3).set(QStringLiteral("20:00"));
+    EXPECT_EQ(page.minutesBox(3)->value(), 240);
+}
+
+TEST_F(DailyPageTest, AShortStartTextBecomesThePickersTime)
+{
+    page.dailyTime()->setTime(QTime(7, 5)); // DateSelection 0: writes nothing
+    QLineEdit* edit = page.startField(5);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_EQ(start(5).text(), QStringLiteral("07:05"));
+    EXPECT_EQ(edit->text(), QStringLiteral("07:05"));
+}
+
+TEST_F(DailyPageTest, EnteringAndLeavingThePage)
+{
+    QTest::mouseClick(page.minutesBox(6), Qt::LeftButton);
+    clock.advance(60'000);
+    page.pageEntered();
+    EXPECT_EQ(cal.dateSelection(), 1);
+    EXPECT_EQ(page.dailyTime()->time(), QTime(12, 1));
+    EXPECT_EQ(base(page.startField(6)), Selection); // the highlight stays
+    state.programSaved = true;
+    page.pageLeft();
+    EXPECT_FALSE(state.programSaved);
+    EXPECT_EQ(base(page.startField(1)), Selection);
+    EXPECT_NE(base(page.startField(6)), Selection);
+}
+
+} // namespace
+} // namespace zendrell::test

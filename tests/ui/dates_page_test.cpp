@@ -1,0 +1,166 @@
+#include "calendar/calendar_events.h"
+#include "calendar/time_help.h"
+#include "support/fake_dialogs.h"
+#include "ui/calendar_colours.h"
+#include "ui/dates_page.h"
+#include "ui/time_help_box.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <gtest/gtest.h>
+
+namespace zendrell::test {
+namespace {
+
+const QColor Selection(0xC6, 0xF9, 0xFD); // "$00FDF9C6"
+
+QColor base(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Base); }
+
+class DatesPageTest : public ::testing::Test {
+protected:
+    DatesPageTest()
+    {
+        page.resize(700, 320);
+        page.show();
+    }
+    Field& on(int n) { return cal.dateOn[static_cast<std::size_t>(n)]; }
+    Field& off(int n) { return cal.dateOff[static_cast<std::size_t>(n)]; }
+
+    ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
+    ControllerState state;
+    FakeDialogs dialogs;
+    CalendarEvents cal{clock, state, dialogs};
+    ui::TimeHelpBox help;
+    ui::DatesPage page{cal, help};
+};
+
+TEST_F(DatesPageTest, ShowsTheControlsWithTheirCaptions)
+{
+    EXPECT_EQ(ui::colourFromText(QString::fromLatin1(CalendarEvents::SelectionColour)), Selection);
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_EQ(page.onField(n)->text(), QStringLiteral("01/06/2026    12:00"));
+        EXPECT_EQ(page.onField(n)->objectName(), QStringLiteral("Date%1").arg(n));
+        EXPECT_NE(base(page.onField(n)), Selection);
+    }
+    EXPECT_EQ(page.latchNotice()->text(), QStringLiteral("This Event will stay on indefinitely"));
+    EXPECT_TRUE(page.latchNotice()->isHidden());
+    EXPECT_EQ(page.timeNowButton()->text(), QStringLiteral("Time Now"));
+    EXPECT_EQ(page.helpButton()->text(), QStringLiteral("Help"));
+    EXPECT_EQ(page.timePicker()->displayFormat(), QStringLiteral("HH:mm"));
+    EXPECT_EQ(base(page.datePicker()), Selection);
+    EXPECT_EQ(base(page.timePicker()), Selection);
+}
+
+TEST_F(DatesPageTest, AClickSelectsAndHighlightsTheField)
+{
+    QTest::mouseClick(page.onField(3), Qt::LeftButton);
+    EXPECT_EQ(cal.dateSelection(), 3);
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_EQ(base(page.onField(n)) == Selection, n == 3) << n;
+        EXPECT_NE(base(page.offField(n)), Selection) << n;
+    }
+    QTest::mouseClick(page.offField(6), Qt::LeftButton);
+    EXPECT_EQ(cal.dateSelection(), 16);
+    EXPECT_NE(base(page.onField(3)), Selection);
+    EXPECT_EQ(base(page.offField(6)), Selection);
+}
+
+TEST_F(DatesPageTest, PickingATimeWritesTheHighlightedField)
+{
+    QTest::mouseClick(page.offField(2), Qt::LeftButton);
+    page.timePicker()->setFocus();
+    page.timePicker()->setTime(QTime(18, 30)); // as the user's arrows would
+    EXPECT_EQ(off(2).text(), QStringLiteral("01/06/2026    18:30"));
+    EXPECT_EQ(page.offField(2)->text(), QStringLiteral("01/06/2026    18:30"));
+    page.datePicker()->setDate(QDate(2026, 6, 3));
+    EXPECT_EQ(page.offField(2)->text(), QStringLiteral("03/06/2026    18:30"));
+    // A pick in the past: the current minute, and the pickers jump to now.
+    clock.advance(30'000);
+    page.datePicker()->setDate(QDate(2026, 5, 31));
+    EXPECT_EQ(page.offField(2)->text(), QStringLiteral("01/06/2026    12:00"));
+    EXPECT_EQ(page.datePicker()->date(), QDate(2026, 6, 1));
+    EXPECT_EQ(page.timePicker()->time(), QTime(12, 0, 30));
+}
+
+TEST_F(DatesPageTest, AfterShowingThePageAPickWritesNothing)
+{
+    QTest::mouseClick(page.onField(1), Qt::LeftButton);
+    clock.advance(3'600'000);
+    page.pageShown();
+    EXPECT_EQ(cal.dateSelection(), 0);
+    EXPECT_EQ(page.timePicker()->time(), QTime(13, 0));
+    page.timePicker()->setTime(QTime(20, 0));
+    EXPECT_EQ(page.onField(1)->text(), QStringLiteral("01/06/2026    12:00"));
+}
+
+TEST_F(DatesPageTest, TypedCharactersAreDiscardedButDeletingIsChecked)
+{
+    on(4).set(QStringLiteral("02/06/2026    09:30"));
+    QLineEdit* edit = page.onField(4);
+    edit->setFocus();
+    edit->end(false);
+    QTest::keyClicks(edit, QStringLiteral("7x/"));
+    EXPECT_EQ(on(4).text(), QStringLiteral("02/06/2026    09:30"));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    // "02/06/2026    09:3" does not read: the current minute.
+    EXPECT_EQ(on(4).text(), QStringLiteral("01/06/2026    12:00"));
+    EXPECT_EQ(edit->text(), QStringLiteral("01/06/2026    12:00"));
+    const QTime before = page.timePicker()->time();
+    page.timePicker()->setFocus();
+    QTest::keyClicks(page.timePicker(), QStringLiteral("0915"));
+    EXPECT_EQ(page.timePicker()->time(), before);
+}
+
+TEST_F(DatesPageTest, LatchClicksShowTheNoticeAndDisableTheOffField)
+{
+    QTest::mouseClick(page.latchBox(5), Qt::LeftButton);
+    EXPECT_TRUE(cal.latch[5].checked());
+    EXPECT_FALSE(page.latchNotice()->isHidden());
+    EXPECT_FALSE(page.offField(5)->isEnabled());
+    EXPECT_EQ(base(page.onField(5)), Selection);
+    QTest::mouseClick(page.latchBox(5), Qt::LeftButton);
+    EXPECT_TRUE(page.latchNotice()->isHidden());
+    EXPECT_TRUE(page.offField(5)->isEnabled());
+    // A load's tick shows in the box.
+    cal.latch[7].set(true);
+    EXPECT_TRUE(page.latchBox(7)->isChecked());
+}
+
+TEST_F(DatesPageTest, HelpOpensTheTimeHelpBoxBesideTheWindow)
+{
+    page.move(100, 80);
+    QTest::mouseClick(page.helpButton(), Qt::LeftButton);
+    ASSERT_TRUE(help.isVisible());
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("Help with Time..."));
+    EXPECT_EQ(help.text()->toPlainText(), TimeHelp::lines().join(QLatin1Char('\n')));
+    EXPECT_EQ(help.text()->toPlainText().split(QLatin1Char('\n')).at(3), QStringLiteral(" and then use the 'Set Date'  and 'Set  Time'"));
+    EXPECT_TRUE(help.text()->isReadOnly());
+    EXPECT_TRUE(help.text()->font().bold());
+    EXPECT_EQ(base(help.text()), QColor(0xFF, 0xFF, 0xBB));
+    EXPECT_TRUE(help.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(help.isModal());
+    EXPECT_EQ(help.size(), QSize(300, 340));
+    EXPECT_EQ(help.pos(), page.frameGeometry().topLeft() + QPoint(300, 50));
+    QTest::mouseClick(help.okButton(), Qt::LeftButton);
+    EXPECT_FALSE(help.isVisible());
+}
+
+TEST(TimeHelpText, LinesAndPlacement)
+{
+    const QStringList lines = TimeHelp::lines();
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_TRUE(lines[0].isEmpty());
+    EXPECT_EQ(lines[2], QStringLiteral(" 'Date & Time  Event' you want to change"));
+    EXPECT_EQ(lines[7], QStringLiteral(" input  (input 61  to input 68) will  turn on at its"));
+    EXPECT_EQ(lines[13], QStringLiteral(" check the Event's checkbox."));
+    EXPECT_EQ(TimeHelp::geometry(QPoint(10, 20)), QRect(310, 70, 300, 340));
+}
+
+} // namespace
+} // namespace zendrell::test
