@@ -48,7 +48,13 @@ int main(int argc, char** argv)
     controller.setView(&view);
 
     // The port in use, and why, at start and whenever it changes.
-    port.onStatusChanged = [&](const PortStatus&) { err << port.statusLine() << Qt::endl; };
+    QString lastStatus;
+    port.onStatusChanged = [&](const PortStatus&) {
+        const QString line = port.statusLine();
+        if (line != lastStatus)
+            err << line << Qt::endl;
+        lastStatus = line;
+    };
     port.onFault = [&](const QString& line) { controller.writeStamped(line, EventLog::DefaultLimit); };
 
     // SIGINT and SIGTERM perform the stop procedure; the run then ends and
