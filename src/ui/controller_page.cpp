@@ -27,9 +27,12 @@ void paintBackground(QWidget* w, const QColor& c)
 
 ControllerPage::ControllerPage(const EventLog& log, QWidget* parent) : QWidget(parent)
 {
-    auto* top = new QHBoxLayout(this);
-    top->setContentsMargins(4, 4, 4, 4);
+    page_ = new QVBoxLayout(this);
+    page_->setContentsMargins(4, 4, 4, 4);
+    page_->setSpacing(4);
+    auto* top = new QHBoxLayout;
     top->setSpacing(6);
+    page_->addLayout(top, 1);
 
     leftColumn_ = new QVBoxLayout;
     leftColumn_->setSpacing(6);
@@ -106,9 +109,9 @@ void ControllerPage::setLabelColours(const QColor& inputs, const QColor& outputs
         paintBackground(outLabels_[static_cast<std::size_t>(n)], outputs);
 }
 
-void ControllerPage::addBelowPanels(QWidget* widget)
+void ControllerPage::addBelow(QWidget* widget)
 {
-    leftColumn_->insertWidget(leftColumn_->count() - 1, widget);
+    page_->addWidget(widget);
 }
 
 } // namespace zendrell::ui

@@ -38,9 +38,9 @@ public:
     // Paints the label backgrounds (DoColours).
     void setLabelColours(const QColor& inputs, const QColor& outputs);
 
-    // Room for another widget under the lamp panels (the simulated port's
-    // switches).
-    void addBelowPanels(QWidget* widget);
+    // Room for another widget across the foot of the page (the simulated
+    // port's switches).
+    void addBelow(QWidget* widget);
 
 private:
     QFrame* makePanel(int rows, std::array<Lamp*, 9>& lamps, std::array<QLabel*, 9>& labels, const QString& lampName,
@@ -53,6 +53,7 @@ private:
     EventLogView* log_;
     HeaderStrip* strip_;
     QLabel* outputsDisabled_;
+    QVBoxLayout* page_;
     QVBoxLayout* leftColumn_;
 };
 

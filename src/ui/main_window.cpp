@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,6 +70,8 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
 
     tabs_ = new QTabWidget(central);
     tabs_->setObjectName(QStringLiteral("PageControl1"));
+    // Every tab stays in sight: the window is as wide as its tabs need.
+    tabs_->tabBar()->setUsesScrollButtons(false);
     controllerPage_ = new ControllerPage(controller_.log());
     codeEditor_ = new QPlainTextEdit;
     codeEditor_->setObjectName(QStringLiteral("Memo1"));
@@ -124,9 +127,12 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
     portChanged();
     inputLampsChanged(controller_.inputLamps());
     outputLampsChanged(controller_.outputLamps());
+    placeAtStart();
+}
 
-    // The usual client area, or more where the fonts need it.
-    centralWidget()->adjustSize();
+void MainWindow::placeAtStart()
+{
+    // The usual client area, or more where the fonts need it, centred.
     const QSize extra(0, menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     resize((DefaultClientSize + extra).expandedTo(minimumSizeHint()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -278,7 +284,8 @@ QWidget* MainWindow::pageContainer(Page page) const
 
 void MainWindow::setSimulatedPortPanel(QWidget* panel)
 {
-    controllerPage_->addBelowPanels(panel);
+    controllerPage_->addBelow(panel);
+    placeAtStart();
 }
 
 Page MainWindow::currentPage() const
@@ -295,6 +302,7 @@ void MainWindow::flushView()
 void MainWindow::setPortStatus(const QString& text)
 {
     portStatus_->setText(text);
+    portStatus_->setToolTip(text); // whole, should the window be narrower
 }
 
 // --- Page change ---

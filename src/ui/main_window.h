@@ -44,8 +44,8 @@ public:
     // Tester), replacing the empty placeholder.
     void setPage(Page page, QWidget* widget);
     QWidget* pageContainer(Page page) const;
-    // Puts the simulated port's switches on the Controller page, under the
-    // lamp panels, where they stay usable during a run.
+    // Puts the simulated port's switches at the foot of the Controller page,
+    // where they stay usable during a run.
     void setSimulatedPortPanel(QWidget* panel);
 
     // --- View ---
@@ -104,6 +104,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void placeAtStart();
     void buildMenus();
     QWidget* buildBottomRow();
     void onPageChanged(int index);
