@@ -50,23 +50,59 @@ void bindDisplay(QLineEdit* edit, Field& field)
     });
 }
 
-void bindPlainText(QPlainTextEdit* edit, Field& field)
+QString cutLongLines(const QString& text, int limit)
+{
+    if (limit <= 0 || text.size() <= limit)
+        return text;
+    QString out;
+    qsizetype start = 0;
+    bool cut = false;
+    while (start <= text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        if (end < 0)
+            end = text.size();
+        const qsizetype length = end - start;
+        if (length > limit) {
+            if (!cut) {
+                out.reserve(text.size() / 2);
+                out += QStringView(text).left(start);
+                cut = true;
+            }
+            out += QStringView(text).mid(start, limit);
+            out += QChar(0x2026);
+        } else if (cut) {
+            out += QStringView(text).mid(start, length);
+        }
+        if (end == text.size())
+            break;
+        if (cut)
+            out += QLatin1Char('\n');
+        start = end + 1;
+    }
+    return cut ? out : text;
+}
+
+void bindPlainText(QPlainTextEdit* edit, Field& field, int shownLineLength)
 {
     // Set while the program writes the editor, so that its textChanged is
     // not taken for a user edit.
     auto syncing = std::make_shared<bool>(false);
-    edit->setPlainText(field.text());
+    auto show = [e = QPointer<QPlainTextEdit>(edit), &field, syncing, shownLineLength] {
+        if (!e)
+            return;
+        const QString shown = cutLongLines(field.text(), shownLineLength);
+        if (e->toPlainText() == shown)
+            return;
+        *syncing = true;
+        e->setPlainText(shown);
+        *syncing = false;
+    };
+    show();
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, &field, syncing] {
         if (!*syncing)
             field.set(edit->toPlainText());
     });
-    field.watch([e = QPointer<QPlainTextEdit>(edit), &field, syncing] {
-        if (!e || e->toPlainText() == field.text())
-            return;
-        *syncing = true;
-        e->setPlainText(field.text());
-        *syncing = false;
-    });
+    field.watch(show);
 }
 
 namespace {

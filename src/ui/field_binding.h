@@ -2,6 +2,7 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QString;
 
 namespace zendrell {
 class Controller;
@@ -20,8 +21,17 @@ void bindLineEdit(QLineEdit* edit, Field& field);
 // second: the edit shows the field's text at the next pass of the event loop.
 void bindDisplay(QLineEdit* edit, Field& field);
 
-// Binds a multi-line editor to a form field in both directions.
-void bindPlainText(QPlainTextEdit* edit, Field& field);
+// Binds a multi-line editor to a form field in both directions. Lines longer
+// than `shownLineLength` (0: no limit) are shown cut, with an ellipsis: the
+// editor lays out about half a million characters a second, so a text with a
+// line of megabytes would hold the window for many seconds. The field keeps
+// the whole text until the user edits the editor, which then holds what it
+// shows.
+void bindPlainText(QPlainTextEdit* edit, Field& field, int shownLineLength = 0);
+
+// The text with every line longer than `limit` cut to `limit` characters
+// followed by an ellipsis.
+QString cutLongLines(const QString& text, int limit);
 
 // The four rules of a preset field (timers, counters, flasher period): a
 // change marks the program changed (the field's own rule), a click stops the

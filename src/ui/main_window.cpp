@@ -3,6 +3,8 @@
 #include "about_box.h"
 #include "clip_widget.h"
 #include "controller_page.h"
+#include "daily_page.h"
+#include "dates_page.h"
 #include "engine/controller.h"
 #include "engine/startup.h"
 #include "event_log_view.h"
@@ -10,6 +12,7 @@
 #include "header_strip.h"
 #include "labels_events_page.h"
 #include "quick_help.h"
+#include "time_help_box.h"
 #include "timers_counters_page.h"
 #include "ui_fonts.h"
 
@@ -42,6 +45,9 @@ const std::array<QString, 8> TabCaptions{
 };
 
 constexpr QSize DefaultClientSize(575, 332);
+// No rule is near this long; longer lines (pasted garbage, a damaged file)
+// are shown cut rather than laid out whole.
+constexpr int CodeShownLineLength = 10000;
 
 QWidget* container(QWidget* content)
 {
@@ -78,13 +84,18 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
     codeEditor_->setFont(fixedFont());
     codeEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     codeEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    bindPlainText(codeEditor_, controller_.form().code);
+    bindPlainText(codeEditor_, controller_.form().code, CodeShownLineLength);
     labelsPage_ = new LabelsEventsPage(controller_);
     timersPage_ = new TimersCountersPage(controller_);
     quickHelp_ = new QuickHelpView;
+    // The time help box lives from start to end, like the other boxes.
+    timeHelp_ = new TimeHelpBox(this);
+    datesPage_ = new DatesPage(controller_.calendar(), *timeHelp_);
+    dailyPage_ = new DailyPage(controller_.calendar());
 
+    // The I/O Tester page is put in later (setPage).
     const std::array<QWidget*, 8> contents{controllerPage_, codeEditor_, labelsPage_, timersPage_,
-                                           nullptr,         nullptr,     nullptr,     quickHelp_};
+                                           dailyPage_,      datesPage_,  nullptr,     quickHelp_};
     for (std::size_t i = 0; i < contents.size(); ++i) {
         containers_[i] = container(contents[i]);
         tabs_->addTab(containers_[i], TabCaptions[i]);
@@ -338,6 +349,12 @@ void MainWindow::onPageChanged(int index)
         controller_.doLights(0);
         doColours();
         copyLabels();
+        break;
+    case Page::Dates:
+        datesPage_->pageShown();
+        break;
+    case Page::DailyEvents:
+        dailyPage_->pageShown();
         break;
     default:
         break;

@@ -22,6 +22,9 @@ namespace zendrell::ui {
 
 class AboutBox;
 class ControllerPage;
+class DailyPage;
+class DatesPage;
+class TimeHelpBox;
 class LabelsEventsPage;
 class QuickHelpView;
 class TimersCountersPage;
@@ -40,8 +43,8 @@ public:
     // Returns whether every step was done.
     bool startUp();
 
-    // Puts another page's widget into its tab (Daily Events, Dates, I/O
-    // Tester), replacing the empty placeholder.
+    // Puts another page's widget into its tab (the I/O Tester), replacing
+    // what the tab held.
     void setPage(Page page, QWidget* widget);
     QWidget* pageContainer(Page page) const;
     // Puts the simulated port's switches at the foot of the Controller page,
@@ -63,6 +66,9 @@ public:
     ControllerPage* controllerPage() const { return controllerPage_; }
     TimersCountersPage* timersCountersPage() const { return timersPage_; }
     LabelsEventsPage* labelsEventsPage() const { return labelsPage_; }
+    DatesPage* datesPage() const { return datesPage_; }
+    DailyPage* dailyPage() const { return dailyPage_; }
+    TimeHelpBox* timeHelpBox() const { return timeHelp_; }
     QPlainTextEdit* codeEditor() const { return codeEditor_; }
     QuickHelpView* quickHelp() const { return quickHelp_; }
     QPushButton* runButton() const { return run_; }
@@ -122,6 +128,9 @@ private:
     LabelsEventsPage* labelsPage_;
     TimersCountersPage* timersPage_;
     QuickHelpView* quickHelp_;
+    TimeHelpBox* timeHelp_;
+    DatesPage* datesPage_;
+    DailyPage* dailyPage_;
     QToolButton* helpPanel_ = nullptr;
     QPushButton* run_ = nullptr;
     QPushButton* stop_ = nullptr;

@@ -1,6 +1,8 @@
 #include "window_rig.h"
 
+#include "ui/about_box.h"
 #include "ui/clip_widget.h"
+#include "ui/dates_page.h"
 #include "ui/controller_page.h"
 #include "ui/event_log_view.h"
 #include "ui/header_strip.h"
@@ -339,11 +341,16 @@ TEST_F(MainWindowTest, EmptyProgramGivesTheInformationBox)
     EXPECT_TRUE(w.runButton()->isEnabled());
 }
 
-TEST_F(MainWindowTest, AHugeLineOpensItsBoxCut)
+TEST_F(MainWindowTest, AHugeLineIsShownCutInTheEditorTheBoxAndTheLog)
 {
-    QString line = QStringLiteral("input ") + QString(10'000'000, QLatin1Char('q')) + QStringLiteral(" out 1");
+    const QString line = QStringLiteral("input ") + QString(10'000'000, QLatin1Char('q')) + QStringLiteral(" out 1");
     c.form().code.set(line);
+    const QString shown = w.codeEditor()->toPlainText();
+    EXPECT_LT(shown.size(), 20000);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("input qqq")));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     clickRun();
+    EXPECT_EQ(c.form().code.text(), line); // the run saw the whole line
     ASSERT_EQ(rig->boxes.size(), 1u);
     EXPECT_LE(rig->boxes[0].text.size(), ui::QtDialogs::ShownLength + 1);
     EXPECT_TRUE(rig->boxes[0].text.startsWith(QStringLiteral("Error in Line 1\ninput qqq")));
@@ -426,6 +433,42 @@ TEST_F(MainWindowTest, EnteringTheControllerPageSwitchesOutputsOffAndCopiesLabel
     EXPECT_EQ(lamps(true), 0);
     EXPECT_EQ(w.controllerPage()->inputLabel(2)->text(), QStringLiteral("Door open"));
     EXPECT_EQ(w.controllerPage()->outputLabel(8)->text(), QStringLiteral("Siren"));
+}
+
+TEST_F(MainWindowTest, EnteringTheCalendarPagesRunsTheirEntryRules)
+{
+    w.show();
+    c.state().programSaved = true;
+    w.tabs()->setCurrentIndex(static_cast<int>(Page::DailyEvents));
+    EXPECT_EQ(c.calendar().dateSelection(), 1);
+    EXPECT_TRUE(c.calendar().startFieldHighlighted(1));
+    EXPECT_FALSE(c.state().programSaved);
+    w.tabs()->setCurrentIndex(static_cast<int>(Page::Dates));
+    EXPECT_EQ(c.calendar().dateSelection(), 0);
+    EXPECT_EQ(w.tabs()->currentWidget()->findChild<ui::DatesPage*>(), w.datesPage());
+}
+
+TEST_F(MainWindowTest, AboutBoxOpensBelowTheWindowCornerAndCloses)
+{
+    w.show();
+    w.move(70, 50);
+    QPoint at;
+    QSize size;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        ui::AboutBox* box = w.aboutBox();
+        at = box->pos();
+        size = box->size();
+        title = box->windowTitle();
+        box->findChild<QPushButton*>()->click();
+    });
+    w.helpMenu()->actions().at(0)->trigger();
+    EXPECT_EQ(title, QStringLiteral("About...."));
+    EXPECT_EQ(at, QPoint(120, 150));
+    EXPECT_GE(size.width(), 330);
+    EXPECT_GE(size.height(), 150);
+    EXPECT_FALSE(w.aboutBox()->isVisible());
+    EXPECT_TRUE(rig->logTexts().isEmpty());
 }
 
 TEST_F(MainWindowTest, LabelFieldsTakeThirtyCharacters)
