@@ -119,3 +119,40 @@ TEST_F(DailyPageTest, EnteringAndLeavingThePage)
 
 } // namespace
 } // namespace zendrell::test
+
+namespace zendrell::test {
+namespace {
+
+TEST(DailyPageFocus, EnteringRunsSetTimeAndLeavingSelectsEvent71)
+{
+    ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
+    ControllerState state;
+    FakeDialogs dialogs;
+    CalendarEvents cal{clock, state, dialogs};
+    QWidget window;
+    auto* outside = new QLineEdit(&window);
+    auto* page = new ui::DailyPage(cal, &window);
+    page->move(0, 40);
+    window.resize(700, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    outside->setFocus(Qt::MouseFocusReason);
+
+    clock.advance(5 * 60'000);
+    QTest::mouseClick(page->startField(3), Qt::LeftButton);
+    // SetTime ran first (picker to now, the focus to "Time Now"), then the
+    // click selected event 73.
+    EXPECT_EQ(page->dailyTime()->time(), QTime(12, 5));
+    EXPECT_TRUE(page->timeNowButton()->hasFocus());
+    EXPECT_EQ(cal.dateSelection(), 3);
+    EXPECT_EQ(base(page->startField(3)), Selection);
+
+    outside->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(cal.dateSelection(), 1);
+    EXPECT_EQ(base(page->startField(1)), Selection);
+    EXPECT_NE(base(page->startField(3)), Selection);
+}
+
+} // namespace
+} // namespace zendrell::test

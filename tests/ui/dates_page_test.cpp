@@ -164,3 +164,35 @@ TEST(TimeHelpText, LinesAndPlacement)
 
 } // namespace
 } // namespace zendrell::test
+
+namespace zendrell::test {
+namespace {
+
+TEST(DatesPageFocus, LeavingThePageClearsTheHighlightAndKeepsTheSelection)
+{
+    ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
+    ControllerState state;
+    FakeDialogs dialogs;
+    CalendarEvents cal{clock, state, dialogs};
+    ui::TimeHelpBox help;
+    QWidget window;
+    auto* outside = new QLineEdit(&window);
+    auto* page = new ui::DatesPage(cal, help, &window);
+    page->move(0, 40);
+    window.resize(700, 400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QTest::mouseClick(page->onField(2), Qt::LeftButton);
+    ASSERT_TRUE(page->onField(2)->hasFocus());
+    ASSERT_EQ(base(page->onField(2)), Selection);
+    state.programSaved = true;
+    outside->setFocus(Qt::MouseFocusReason);
+    EXPECT_NE(base(page->onField(2)), Selection);
+    EXPECT_EQ(cal.dateSelection(), 2);
+    EXPECT_FALSE(state.programSaved);
+}
+
+} // namespace
+} // namespace zendrell::test
