@@ -1,6 +1,7 @@
 // How late the on-delay timers and the flasher tick while a 100-line program
-// scans on the Qt event loop, as the headless runner runs it.
-//   zendrell-timing [SECONDS]
+// scans on the Qt event loop: as the headless runner runs it, or with --window
+// inside the shown window (lamps, log and animations painted as they change).
+//   zendrell-timing [--window] [SECONDS]
 #include "engine/controller.h"
 #include "engine/memory_port.h"
 #include "engine/startup.h"
@@ -9,9 +10,13 @@
 #include "scan_program.h"
 #include "timing_accuracy.h"
 
-#include <QCoreApplication>
+#include "ui/main_window.h"
+
+#include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace zendrell;
 
@@ -34,8 +39,15 @@ void print(const char* what, const bench::Summary& s)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    bool window = false;
+    int seconds = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--window") == 0)
+            window = true;
+        else
+            seconds = std::atoi(argv[i]);
+    }
+    std::unique_ptr<QCoreApplication> app = window ? std::make_unique<QApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
 
     MemoryPort port;
     SystemClock clock;
@@ -45,7 +57,15 @@ int main(int argc, char** argv)
     NullSound sound;
     PrintingDialogs dialogs;
     Controller controller(Services{port, clock, pump, timers, sound, dialogs});
-    startUp(controller);
+    std::unique_ptr<ui::MainWindow> mainWindow;
+    if (window) {
+        mainWindow = std::make_unique<ui::MainWindow>(controller);
+        mainWindow->startUp();
+        mainWindow->show();
+        QCoreApplication::processEvents();
+    } else {
+        startUp(controller);
+    }
     controller.form().flash.set(QStringLiteral("500"));
 
     // Timers 22-24 restart themselves: on for one preset, then off for a scan.
@@ -64,7 +84,7 @@ int main(int argc, char** argv)
         onDelay.insert(onDelay.end(), samples[k].firstTicksUs.begin(), samples[k].firstTicksUs.end());
     std::vector<double> flasher = samples[4].firstTicksUs;
     flasher.insert(flasher.end(), samples[4].repeatTicksUs.begin(), samples[4].repeatTicksUs.end());
-    std::printf("%llu evaluation steps in %d s\n", static_cast<unsigned long long>(controller.evaluationSteps()), seconds);
+    std::printf("%s: %llu evaluation steps in %d s\n", window ? "window" : "headless", static_cast<unsigned long long>(controller.evaluationSteps()), seconds);
     print("on-delay 1000 ms lateness", bench::summarise(onDelay));
     print("flasher 500 ms lateness", bench::summarise(flasher));
     return 0;
