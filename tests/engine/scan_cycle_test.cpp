@@ -228,7 +228,8 @@ TEST(ScanCycle, ConversionErrorAbandonsTheRunInItsRunningLook)
 
 TEST(ScanCycle, BadInputNeverHangs)
 {
-    const QString garbage = QString::fromLatin1(QByteArray("\x01\xff\x7f out 1 \x00\x02 input", 24));
+    static const char raw[] = "\x01\xff\x7f out 1 \x00\x02 input";
+    const QString garbage = QString::fromLatin1(QByteArray(raw, sizeof raw - 1));
     QString many;
     for (int i = 0; i < 5000; ++i)
         many += QStringLiteral("1 ");
