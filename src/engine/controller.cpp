@@ -20,7 +20,7 @@ Controller::Controller(Services services)
     for (int k = 1; k <= 5; ++k)
         form_.messages[static_cast<std::size_t>(k)].onChange = [this] { markChanged(); };
     form_.code.onChange = [this] { markChanged(); };
-    form_.soundPath.onChange = [this] { markChanged(); };
+    form_.soundFile.onChange = [this] { markChanged(); };
     log_.onLineChanged = [this](int i) { view_->logLineChanged(i); };
     log_.onCleared = [this] { view_->logCleared(); };
 }

@@ -72,6 +72,11 @@ public:
     // Selects the port by name: "LPT1", "LPT2" or an address text. Throws
     // ConversionError for a name that does not convert.
     void setPort(const QString& name);
+    // The sound file field's Browse ended with a chosen path, or empty when it
+    // was cancelled: a text typed into the field takes effect only here.
+    void soundFileBrowsed(const QString& chosen);
+    // Plays the sound path once without waiting; nothing is logged.
+    void testPlay();
     // Writes a time-stamped line ("<stamp>  <text>") with a wrap limit.
     void writeStamped(const QString& text, int wrapLimit);
     QString timeStamp() const;

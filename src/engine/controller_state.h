@@ -25,6 +25,7 @@ struct ControllerState {
     std::array<std::int32_t, 5> counterValue{};
     std::array<std::int32_t, 5> counterPreset{};
     std::array<bool, 56> messageLogged{};   // 51-55
+    QString soundPath;                      // wave file of output 91 and of the test play
     bool soundPlayed = false;
     bool flasherState = false;
     std::array<bool, 69> dateEventFlags{};  // 61-68

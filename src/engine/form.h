@@ -29,7 +29,8 @@ struct Form {
     Field flash;                         // flasher period of input 99, milliseconds
     std::array<Field, 5> counterDisplays;// counts shown on the Controller page
     std::array<Field, 6> messages;       // texts of outputs 51-55
-    Field soundPath;                     // wave file of output 91
+    Field soundFile;                     // the sound file field; its text becomes the
+                                         // sound path only at Browse (ControllerState::soundPath)
     Field testerDecimal;                 // the I/O tester's byte, decimal
     Field testerHex;                     // and as two hexadecimal digits
 };

@@ -67,6 +67,19 @@ void Controller::messageEntry(int n, bool value)
     log_.raise(EventLog::DefaultLimit);
 }
 
+void Controller::soundFileBrowsed(const QString& chosen)
+{
+    if (!chosen.isEmpty())
+        form_.soundFile.set(chosen);
+    // Confirmed or cancelled, what the field holds now is the sound.
+    state_.soundPath = form_.soundFile.text();
+}
+
+void Controller::testPlay()
+{
+    services_.sound.playAsync(state_.soundPath);
+}
+
 void Controller::soundEntry(bool value)
 {
     if (!value) {
@@ -76,7 +89,7 @@ void Controller::soundEntry(bool value)
     if (state_.soundPlayed)
         return;
     // The whole path goes to the player, however long it is.
-    const QString path = form_.soundPath.text();
+    const QString path = state_.soundPath;
     const QFileInfo info(path);
     const bool exists = !path.isEmpty() && info.isFile();
     log_.put(timeStamp() + QStringLiteral("  ") + (exists ? info.fileName() : QStringLiteral("Wave File Played")));

@@ -129,11 +129,12 @@ protected:
             break;
         }
         case QEvent::KeyPress: {
-            // Control characters (editing keys, shortcuts) are the edit's own;
-            // every typed character must pass DecCheck.
+            // Every key that makes a character must pass DecCheck, control
+            // characters included (Ctrl+V pastes nothing). Keys without a
+            // character (arrows, Home, End) and Delete move and erase as usual.
             const QString text = static_cast<QKeyEvent*>(event)->text();
             for (QChar c : text) {
-                if (c.unicode() >= 0x20 && decCheck(c).isNull())
+                if (c.unicode() != 0x7f && decCheck(c).isNull())
                     return true;
             }
             break;

@@ -4,9 +4,6 @@
 #include "field_binding.h"
 #include "ui_fonts.h"
 
-#include <QCoreApplication>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,7 +81,7 @@ LabelsEventsPage::LabelsEventsPage(Controller& controller, QWidget* parent)
     auto* soundLayout = new QGridLayout(soundGroup);
     wav_ = new QLineEdit(soundGroup);
     wav_->setObjectName(QStringLiteral("Wav"));
-    bindLineEdit(wav_, form.soundPath);
+    bindLineEdit(wav_, form.soundFile);
     browse_ = new QPushButton(QStringLiteral("&Browse"), soundGroup);
     play_ = new QToolButton(soundGroup);
     play_->setObjectName(QStringLiteral("SpeedButton9"));
@@ -99,20 +96,14 @@ LabelsEventsPage::LabelsEventsPage(Controller& controller, QWidget* parent)
     right->addStretch(1);
     top->addLayout(right, 1);
 
-    chooseSoundFile = [this] {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Select Controller Sound"),
-                                            QCoreApplication::applicationDirPath(), QStringLiteral("Sound  (*.wav)"));
-    };
     connect(browse_, &QPushButton::clicked, this, &LabelsEventsPage::browse);
     connect(play_, &QToolButton::clicked, this,
-            [this] { controller_.services().sound.playAsync(controller_.form().soundPath.text()); });
+            [this] { controller_.testPlay(); });
 }
 
 void LabelsEventsPage::browse()
 {
-    const QString path = chooseSoundFile ? chooseSoundFile() : QString();
-    if (!path.isEmpty())
-        controller_.form().soundPath.set(path);
+    controller_.soundFileBrowsed(chooseSoundFile ? chooseSoundFile() : QString());
 }
 
 } // namespace zendrell::ui

@@ -32,8 +32,8 @@ public:
     QPushButton* inputColourButton() const { return inColour_; }
     QPushButton* outputColourButton() const { return outColour_; }
 
-    // Asks for a wave file; an empty answer means cancelled. A file dialog
-    // unless replaced (tests).
+    // Asks for a wave file; an empty answer means cancelled. The window sets
+    // it to its open dialog.
     std::function<QString()> chooseSoundFile;
 
 signals:

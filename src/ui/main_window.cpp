@@ -111,6 +111,10 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
     statusBar()->setSizeGripEnabled(false);
 
     about_ = new AboutBox(this);
+    labelsPage_->chooseSoundFile = [this] {
+        return openDialog_.choose(this, QStringLiteral("Select Controller Sound"), OpenFileDialog::Filter::Sound,
+                                  QStringLiteral("wav"));
+    };
 
     // Counter displays follow the counts at most once per event-loop pass.
     for (int k = 1; k <= 4; ++k)

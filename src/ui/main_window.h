@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/view.h"
+#include "open_file_dialog.h"
 #include "page_switch.h"
 
 #include <QMainWindow>
@@ -146,6 +147,7 @@ private:
     QAction* activeHigh_ = nullptr;
     QAction* disableOutputs_ = nullptr;
     AboutBox* about_;
+    OpenFileDialog openDialog_;
     QColor inputLabelColour_;
     QColor outputLabelColour_;
     bool runAnimating_ = false;

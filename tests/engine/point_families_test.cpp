@@ -167,7 +167,7 @@ TEST(Sound, PlaysOncePerSwitchOnAndLogsTheFileName)
     f.close();
 
     Rig rig;
-    rig.controller.form().soundPath.set(wav);
+    rig.controller.soundFileBrowsed(wav);
     int cursorWhilePlaying = -1;
     rig.sound.whilePlaying = [&] { cursorWhilePlaying = rig.controller.log().cursor(); };
     rig.onYield = [&](long n) {
@@ -191,12 +191,12 @@ TEST(Sound, PlaysOncePerSwitchOnAndLogsTheFileName)
 TEST(Sound, MissingFileLogsWaveFilePlayed)
 {
     Rig rig;
-    rig.controller.form().soundPath.set(QStringLiteral("/nonexistent/") + QString(300, QLatin1Char('x')) + QStringLiteral(".wav"));
+    rig.controller.soundFileBrowsed(QStringLiteral("/nonexistent/") + QString(300, QLatin1Char('x')) + QStringLiteral(".wav"));
     rig.run(QStringLiteral("out 91"), 50);
     EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Wave File Played", "Stopped"}));
 
     Rig folder; // a folder is no sound file
-    folder.controller.form().soundPath.set(QDir::tempPath());
+    folder.controller.soundFileBrowsed(QDir::tempPath());
     folder.run(QStringLiteral("out 91"), 50);
     EXPECT_EQ(folder.logTexts(), QStringList({"Started", "Wave File Played", "Stopped"}));
     ASSERT_EQ(rig.sound.played.size(), 1);

@@ -12,6 +12,8 @@
 #include "ui/timers_counters_page.h"
 #include "ui/ui_fonts.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -238,6 +240,8 @@ TEST_F(MainWindowTest, PresetFieldsTakeOnlyDigits)
         QTest::keyClicks(edit, QStringLiteral("1a2-3 x.+"));
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, QStringLiteral("$9"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("77"));
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(edit->text(), QStringLiteral("129")) << edit->objectName().toStdString();
     }
     EXPECT_EQ(c.form().timerPresets[1].text(), QStringLiteral("129"));
@@ -502,16 +506,25 @@ TEST_F(MainWindowTest, SoundFileBrowseAndTestPlay)
     c.state().programSaved = true;
     QTest::mouseClick(page->browseButton(), Qt::LeftButton);
     EXPECT_EQ(page->soundFile()->text(), QStringLiteral("/tmp/bell.wav"));
-    EXPECT_EQ(c.form().soundPath.text(), QStringLiteral("/tmp/bell.wav"));
+    EXPECT_EQ(c.state().soundPath, QStringLiteral("/tmp/bell.wav"));
     EXPECT_FALSE(c.state().programSaved);
-
-    page->chooseSoundFile = [] { return QString(); }; // cancelled
-    QTest::mouseClick(page->browseButton(), Qt::LeftButton);
-    EXPECT_EQ(c.form().soundPath.text(), QStringLiteral("/tmp/bell.wav"));
-
     QTest::mouseClick(page->playButton(), Qt::LeftButton);
     EXPECT_EQ(rig->sound.played, QStringList{QStringLiteral("/tmp/bell.wav")});
     EXPECT_TRUE(rig->logTexts().isEmpty());
+
+    // A typed path is used by neither output 91 nor the play button until
+    // Browse is used again, even if it is then cancelled.
+    page->soundFile()->selectAll();
+    QTest::keyClicks(page->soundFile(), QStringLiteral("/tmp/horn.wav"));
+    ASSERT_EQ(c.form().soundFile.text(), QStringLiteral("/tmp/horn.wav"));
+    EXPECT_EQ(c.state().soundPath, QStringLiteral("/tmp/bell.wav"));
+    QTest::mouseClick(page->playButton(), Qt::LeftButton);
+    EXPECT_EQ(rig->sound.played.last(), QStringLiteral("/tmp/bell.wav"));
+    page->chooseSoundFile = [] { return QString(); }; // cancelled
+    QTest::mouseClick(page->browseButton(), Qt::LeftButton);
+    EXPECT_EQ(c.state().soundPath, QStringLiteral("/tmp/horn.wav"));
+    QTest::mouseClick(page->playButton(), Qt::LeftButton);
+    EXPECT_EQ(rig->sound.played.last(), QStringLiteral("/tmp/horn.wav"));
 }
 
 TEST_F(MainWindowTest, PortMenuChoosesThePortAndItsSense)
