@@ -4,6 +4,7 @@
 #include "calendar_colours.h"
 #include "calendar_input_filters.h"
 #include "field_binding.h"
+#include "minutes_box.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -31,7 +32,7 @@ DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
     for (int n = 1; n <= CalendarEvents::Count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         auto* start = new QLineEdit;
-        auto* box = new QSpinBox;
+        auto* box = new MinutesBox;
         start->setObjectName(QStringLiteral("Day%1").arg(n));
         box->setObjectName(QStringLiteral("DayS%1").arg(n));
         start->setMinimumWidth(start->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 24);
@@ -46,11 +47,16 @@ DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
         bindLineEdit(start, calendar_.dayStart[i]);
         onLeftClick(start, [this, n] { calendar_.setDailyFlag(DailyControl::StartField, n); });
         onFocusLeft(start, [this, n] { calendar_.minTime(n); });
-        onLeftClick(box, [this, n] { calendar_.setDailyFlag(DailyControl::MinutesBox, n); });
-        if (auto* text = box->findChild<QLineEdit*>())
-            onLeftClick(text, [this, n] { calendar_.setDailyFlag(DailyControl::MinutesBox, n); });
-        connect(box, &QSpinBox::valueChanged, this, [this, n](int value) {
+        // A click in the text counts; the arrows only step the value.
+        onLeftClick(box->textPart(), [this, n] { calendar_.setDailyFlag(DailyControl::MinutesBox, n); });
+        // Typed text counts as it stands (an empty box reads as 0 minutes);
+        // the arrows and the correction on leaving come as values.
+        connect(box->textPart(), &QLineEdit::textEdited, this, [this, i](const QString& text) {
             if (!showing_)
+                calendar_.dayMinutes[i].set(text);
+        });
+        connect(box, &QSpinBox::valueChanged, this, [this, n, box](int value) {
+            if (!showing_ && box->text() != calendar_.dayMinutes[static_cast<std::size_t>(n)].text())
                 calendar_.setMinutes(n, value);
         });
         calendar_.dayMinutes[i].watch([this, n] { showMinutes(n); });
@@ -89,10 +95,11 @@ DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
 
 void DailyPage::showMinutes(int n)
 {
-    QSpinBox* box = minutes_[static_cast<std::size_t>(n)];
-    const int value = calendar_.minutes(n);
-    if (box->value() == value)
+    MinutesBox* box = minutes_[static_cast<std::size_t>(n)];
+    // The box already shows what the user typed.
+    if (box->text() == calendar_.dayMinutes[static_cast<std::size_t>(n)].text())
         return;
+    const int value = calendar_.minutes(n);
     showing_ = true;
     box->setValue(value);
     showing_ = false;
@@ -104,7 +111,7 @@ void DailyPage::showState()
     for (int n = 1; n <= CalendarEvents::Count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         paintFieldBackground(start_[i], calendar_.startFieldHighlighted(n) ? selection : QColor());
-        minutes_[i]->setSingleStep(calendar_.minutesStep(n));
+        minutes_[i]->setStep(calendar_.minutesStep(n));
     }
     paintFieldBackground(picker_, selection);
     // Setting the picker from the program is no change of the picker.

@@ -5,7 +5,6 @@
 
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 class QTimeEdit;
 
 namespace zendrell {
@@ -13,6 +12,8 @@ class CalendarEvents;
 }
 
 namespace zendrell::ui {
+
+class MinutesBox;
 
 // The "Daily Events" page: the daily events 71-78 (start field, on-for
 // minutes box) and the daily time picker. Every rule is the calendar's; the
@@ -33,7 +34,7 @@ public:
     void pageLeft();
 
     QLineEdit* startField(int n) const { return start_[static_cast<std::size_t>(n)]; }
-    QSpinBox* minutesBox(int n) const { return minutes_[static_cast<std::size_t>(n)]; }
+    MinutesBox* minutesBox(int n) const { return minutes_[static_cast<std::size_t>(n)]; }
     QTimeEdit* dailyTime() const { return picker_; }
     QPushButton* timeNowButton() const { return now_; }
 
@@ -45,7 +46,7 @@ private:
 
     CalendarEvents& calendar_;
     std::array<QLineEdit*, 9> start_{};
-    std::array<QSpinBox*, 9> minutes_{};
+    std::array<MinutesBox*, 9> minutes_{};
     QTimeEdit* picker_;
     QPushButton* now_;
     bool showing_ = false; // set while the page writes its own widgets

@@ -1,10 +1,13 @@
 #include "calendar/calendar_events.h"
 #include "support/fake_dialogs.h"
 #include "ui/daily_page.h"
+#include "ui/minutes_box.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -13,6 +16,8 @@ namespace zendrell::test {
 namespace {
 
 const QColor Selection(0xC6, 0xF9, 0xFD);
+
+QString minutesText(const CalendarEvents& cal, int n) { return cal.dayMinutes[static_cast<std::size_t>(n)].text(); }
 
 QColor base(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Base); }
 
@@ -69,7 +74,7 @@ TEST_F(DailyPageTest, AClickSelectsAndHighlightsAndAPickWritesTheHighlightedFiel
         EXPECT_EQ(base(page.startField(n)) == Selection, n == 4) << n;
     page.dailyTime()->setTime(QTime(22, 10));
     EXPECT_EQ(page.startField(4)->text(), QStringLiteral("22:10"));
-    QTest::mouseClick(page.minutesBox(6), Qt::LeftButton);
+    QTest::mouseClick(page.minutesBox(6)->textPart(), Qt::LeftButton);
     EXPECT_EQ(cal.dateSelection(), 6);
     EXPECT_EQ(base(page.startField(6)), Selection);
     EXPECT_NE(base(page.startField(4)), Selection);
@@ -91,6 +96,43 @@ TEST_F(DailyPageTest, TheMinutesBoxFollowsTheStepAndTheMidnightLimit)
     EXPECT_EQ(page.minutesBox(3)->value(), 240);
 }
 
+TEST_F(DailyPageTest, TheArrowsStepTheValueWithoutSelectingTheEvent)
+{
+    state.programSaved = true;
+    QSpinBox* box = page.minutesBox(5);
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_SpinBoxUp;
+    const QRect up = box->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, up.center());
+    EXPECT_EQ(cal.minutes(5), 6);
+    EXPECT_TRUE(state.programSaved);
+    EXPECT_EQ(cal.dateSelection(), 0);
+}
+
+TEST_F(DailyPageTest, TypedMinutesCountAsTheyStandAndAreBroughtIntoRangeOnLeaving)
+{
+    start(4).set(QStringLiteral("00:00"));
+    ui::MinutesBox* box = page.minutesBox(4);
+    QFocusEvent tabbedIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(box, &tabbedIn);
+    EXPECT_TRUE(box->textPart()->selectedText().isEmpty()); // the focus selects nothing
+    box->textPart()->selectAll();
+    QTest::keyClick(box->textPart(), Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), QString());
+    EXPECT_EQ(cal.minutes(4), 0); // an empty box reads as 0
+    QTest::keyClicks(box->textPart(), QStringLiteral("2000"));
+    EXPECT_EQ(cal.minutes(4), 1439); // over a day: cut back to the midnight bound
+    EXPECT_EQ(box->text(), QStringLiteral("1439"));
+
+    box->textPart()->selectAll();
+    QTest::keyClick(box->textPart(), Qt::Key_Backspace);
+    QFocusEvent away(QEvent::FocusOut, Qt::TabFocusReason); // leaving an empty box
+    QCoreApplication::sendEvent(box, &away);
+    EXPECT_EQ(box->text(), QStringLiteral("0"));
+    EXPECT_EQ(minutesText(cal, 4), QStringLiteral("0"));
+}
+
 TEST_F(DailyPageTest, AShortStartTextBecomesThePickersTime)
 {
     page.dailyTime()->setTime(QTime(7, 5)); // DateSelection 0: writes nothing
@@ -104,7 +146,7 @@ TEST_F(DailyPageTest, AShortStartTextBecomesThePickersTime)
 
 TEST_F(DailyPageTest, EnteringAndLeavingThePage)
 {
-    QTest::mouseClick(page.minutesBox(6), Qt::LeftButton);
+    QTest::mouseClick(page.minutesBox(6)->textPart(), Qt::LeftButton);
     clock.advance(60'000);
     page.pageEntered();
     EXPECT_EQ(cal.dateSelection(), 1);
