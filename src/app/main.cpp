@@ -36,7 +36,7 @@ int main(int argc, char* argv[])
     // The port in use, and why, in the window's status line; a port that
     // starts failing says so in the event log.
     port.onStatusChanged = [&](const PortStatus&) { window.setPortStatus(port.statusLine()); };
-    port.onFault = [&](const QString& line) { controller.writeStamped(line, EventLog::DefaultLimit); };
+    port.onFault = [&](const QString& line) { controller.writeNotice(line); };
     window.setPortStatus(port.statusLine());
     // The simulated port's input switches and data lines, under the lamps.
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(port));

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
             err << line << Qt::endl;
         lastStatus = line;
     };
-    port.onFault = [&](const QString& line) { controller.writeStamped(line, EventLog::DefaultLimit); };
+    port.onFault = [&](const QString& line) { controller.writeNotice(line); };
 
     // SIGINT and SIGTERM perform the stop procedure; the run then ends and
     // the runner exits 0.

@@ -39,6 +39,11 @@ void Controller::writeStamped(const QString& text, int wrapLimit)
     log_.write(timeStamp() + QStringLiteral("  ") + text, wrapLimit);
 }
 
+void Controller::writeNotice(const QString& text)
+{
+    log_.note(timeStamp() + QStringLiteral("  ") + text);
+}
+
 void Controller::setControls(const ControlsState& c)
 {
     controls_ = c;

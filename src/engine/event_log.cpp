@@ -9,6 +9,7 @@ void EventLog::put(const QString& text)
     if (cursor_ < 0 || cursor_ >= LineCount)
         clearMemo();
     lines_[static_cast<std::size_t>(cursor_)] = text;
+    lineOpen_ = true;
     if (onLineChanged)
         onLineChanged(cursor_);
 }
@@ -16,8 +17,23 @@ void EventLog::put(const QString& text)
 void EventLog::raise(int wrapLimit)
 {
     ++cursor_;
+    lineOpen_ = false;
     if (wrapLimit >= 0 && cursor_ > wrapLimit)
         clearMemo();
+    if (!notes_.empty()) {
+        std::vector<QString> waiting;
+        waiting.swap(notes_);
+        for (const QString& text : waiting)
+            write(text, DefaultLimit);
+    }
+}
+
+void EventLog::note(const QString& text)
+{
+    if (lineOpen_)
+        notes_.push_back(text);
+    else
+        write(text, DefaultLimit);
 }
 
 void EventLog::clearMemo()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace zendrell {
 
@@ -30,6 +31,10 @@ public:
         put(text);
         raise(wrapLimit);
     }
+    // A line from outside the controller's own writers (a port fault). It is
+    // written at once, or after the raise that completes a line put but not
+    // yet raised (the token error while its box is open, a sound playing).
+    void note(const QString& text);
     void clearMemo();
     // For tests: place the cursor.
     void setCursor(int c) { cursor_ = c; }
@@ -40,6 +45,8 @@ public:
 private:
     std::array<QString, LineCount> lines_;
     int cursor_ = 0;
+    bool lineOpen_ = false;
+    std::vector<QString> notes_;
 };
 
 } // namespace zendrell

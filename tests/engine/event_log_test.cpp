@@ -44,3 +44,17 @@ TEST(EventLog, NeverWritesPastItsLines)
     log.put(QStringLiteral("x"));
     EXPECT_EQ(log.line(0), QStringLiteral("x"));
 }
+
+TEST(EventLog, ANoteWaitsForTheLineBeingWritten)
+{
+    EventLog log;
+    log.put(QStringLiteral("Error: x")); // its box is open
+    log.note(QStringLiteral("Port failing"));
+    EXPECT_EQ(log.line(0), QStringLiteral("Error: x"));
+    log.raise(-1);
+    EXPECT_EQ(log.line(1), QStringLiteral("Port failing"));
+    EXPECT_EQ(log.cursor(), 2);
+    log.note(QStringLiteral("Port back")); // nothing open: written at once
+    EXPECT_EQ(log.line(2), QStringLiteral("Port back"));
+    EXPECT_EQ(log.cursor(), 3);
+}
