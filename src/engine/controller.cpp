@@ -36,12 +36,12 @@ QString Controller::timeStamp() const
 
 void Controller::writeStamped(const QString& text, int wrapLimit)
 {
-    log_.write(timeStamp() + QStringLiteral("  ") + text, wrapLimit);
+    log_.write(stamped(text), wrapLimit);
 }
 
 void Controller::writeNotice(const QString& text)
 {
-    log_.note(timeStamp() + QStringLiteral("  ") + text);
+    log_.note(stamped(text));
 }
 
 void Controller::setControls(const ControlsState& c)

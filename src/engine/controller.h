@@ -80,6 +80,8 @@ public:
     // Writes a time-stamped line ("<stamp>  <text>") with a wrap limit.
     void writeStamped(const QString& text, int wrapLimit);
     QString timeStamp() const;
+    // "<stamp>  <text>": the form of every time-stamped log line.
+    QString stamped(const QString& text) const { return timeStamp() + QStringLiteral("  ") + text; }
     // A time-stamped line from outside the program (a port fault): never
     // lands on a line the controller has written but not yet completed.
     void writeNotice(const QString& text);

@@ -62,7 +62,7 @@ void Controller::messageEntry(int n, bool value)
     }
     if (logged)
         return;
-    log_.put(timeStamp() + QStringLiteral("  ") + form_.messages[static_cast<std::size_t>(n - 50)].text());
+    log_.put(stamped(form_.messages[static_cast<std::size_t>(n - 50)].text()));
     logged = true;
     log_.raise(EventLog::DefaultLimit);
 }
@@ -92,7 +92,7 @@ void Controller::soundEntry(bool value)
     const QString path = state_.soundPath;
     const QFileInfo info(path);
     const bool exists = !path.isEmpty() && info.isFile();
-    log_.put(timeStamp() + QStringLiteral("  ") + (exists ? info.fileName() : QStringLiteral("Wave File Played")));
+    log_.put(stamped(exists ? info.fileName() : QStringLiteral("Wave File Played")));
     services_.sound.playSync(path);
     state_.soundPlayed = true;
     log_.raise(EventLog::DefaultLimit);

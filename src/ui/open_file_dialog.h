@@ -17,8 +17,6 @@ public:
     // The chosen path, or empty when cancelled.
     QString choose(QWidget* parent, const QString& title, Filter entry, const QString& defaultSuffix);
 
-    QString proposedName() const { return proposed_; }
-
 private:
     QString proposed_;
 };

@@ -12,6 +12,40 @@
 
 namespace zendrell::test {
 
+// The status register with the given real inputs (1-5) on, inputs active
+// high: pins 15, 13, 12, 10 set bits 3-6; pin 11 is inverted by the port.
+inline std::uint8_t statusWithInputsOn(const std::vector<int>& on)
+{
+    std::uint8_t status = 0x80; // pin 11 low reads as 1 in bit 7
+    for (int n : on) {
+        if (n == 5)
+            status = static_cast<std::uint8_t>(status & ~0x80);
+        else
+            status = static_cast<std::uint8_t>(status | (1u << (n + 2)));
+    }
+    return status;
+}
+
+inline QStringList nonEmptyLines(const EventLog& log)
+{
+    QStringList out;
+    for (int i = 0; i < EventLog::LineCount; ++i)
+        if (!log.line(i).isEmpty())
+            out << log.line(i);
+    return out;
+}
+
+// Log lines without their time stamps, empty lines left out.
+inline QStringList logTextsOf(const EventLog& log)
+{
+    QStringList out;
+    for (const QString& l : nonEmptyLines(log)) {
+        const qsizetype at = l.indexOf(QStringLiteral("  "));
+        out << (l.startsWith(QStringLiteral("Error: ")) || at < 0 ? l : l.mid(at + 2));
+    }
+    return out;
+}
+
 class RecordingSound final : public Sound {
 public:
     QStringList played;
@@ -54,17 +88,7 @@ public:
     // Sets the status register so that the given real inputs (1-5) are on
     // with inputs active high (pin 11 is inverted by the port).
     void setInputs(std::initializer_list<int> on) { setInputs(std::vector<int>(on)); }
-    void setInputs(const std::vector<int>& on)
-    {
-        std::uint8_t status = 0x80; // pin 11 low reads as 1 in bit 7
-        for (int n : on) {
-            if (n == 5)
-                status = static_cast<std::uint8_t>(status & ~0x80);
-            else
-                status = static_cast<std::uint8_t>(status | (1u << (n + 2)));
-        }
-        port.set(Lpt2 + 1, status);
-    }
+    void setInputs(const std::vector<int>& on) { port.set(Lpt2 + 1, statusWithInputsOn(on)); }
     std::uint8_t data() const { return port.at(Lpt2); }
 
     // Runs the code, stopping after the given number of yields.
@@ -75,24 +99,8 @@ public:
         controller.run();
     }
 
-    QStringList logLines() const
-    {
-        QStringList out;
-        for (int i = 0; i < EventLog::LineCount; ++i)
-            if (!controller.log().line(i).isEmpty())
-                out << controller.log().line(i);
-        return out;
-    }
-    // Log lines without their time stamps.
-    QStringList logTexts() const
-    {
-        QStringList out;
-        for (const QString& l : logLines()) {
-            const qsizetype at = l.indexOf(QStringLiteral("  "));
-            out << (l.startsWith(QStringLiteral("Error: ")) || at < 0 ? l : l.mid(at + 2));
-        }
-        return out;
-    }
+    QStringList logLines() const { return nonEmptyLines(controller.log()); }
+    QStringList logTexts() const { return logTextsOf(controller.log()); }
 
     MemoryPort port;
     ManualClock clock;

@@ -51,32 +51,10 @@ struct WindowRig {
 
     // Sets the status register so that the given real inputs are on (inputs
     // active high; the port inverts pin 11).
-    void setInputs(std::initializer_list<int> on)
-    {
-        std::uint8_t status = 0x80;
-        for (int n : on) {
-            if (n == 5)
-                status = static_cast<std::uint8_t>(status & ~0x80);
-            else
-                status = static_cast<std::uint8_t>(status | (1u << (n + 2)));
-        }
-        port.set(Lpt2 + 1, status);
-    }
+    void setInputs(std::initializer_list<int> on) { port.set(Lpt2 + 1, statusWithInputsOn(on)); }
     std::uint8_t data() const { return port.at(Lpt2); }
 
-    // Log lines without their time stamps, empty lines left out.
-    QStringList logTexts() const
-    {
-        QStringList out;
-        for (int i = 0; i < EventLog::LineCount; ++i) {
-            const QString& l = controller.log().line(i);
-            if (l.isEmpty())
-                continue;
-            const qsizetype at = l.indexOf(QStringLiteral("  "));
-            out << (l.startsWith(QStringLiteral("Error: ")) || at < 0 ? l : l.mid(at + 2));
-        }
-        return out;
-    }
+    QStringList logTexts() const { return logTextsOf(controller.log()); }
 
     MemoryPort port;
     ManualClock clock;
