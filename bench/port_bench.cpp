@@ -1,8 +1,8 @@
 // What one port access costs: the status read and the data write the scan
 // cycle makes, through LinuxPort on the simulated port file and on the ppdev
 // code path over an in-memory system layer.
-#include "engine/clock.h"
-#include "platform/fake_parport_system.h"
+#include "base/clock.h"
+#include "support/fake_parport_system.h"
 #include "platform/linux_port.h"
 
 #include <QTemporaryDir>

@@ -1,7 +1,6 @@
 // Speed of the scan cycle, in evaluation steps per second.
-#include "engine/controller.h"
-#include "engine/memory_port.h"
-#include "engine/startup.h"
+#include "support/memory_port.h"
+#include "window/session.h"
 #include "platform/qt_event_pump.h"
 #include "platform/qt_timer_service.h"
 #include "scan_program.h"
@@ -48,11 +47,12 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar)
     NullSound sound;
     NoDialogs dialogs;
     StoppingPump pump(inner);
-    Controller controller(Services{port, clock, pump, timers, sound, dialogs});
+    Session session(Services{port, clock, pump, timers, sound, dialogs});
+    Controller& controller = session.controller();
     pump.controller = &controller;
-    startUp(controller);
-    controller.calendar().setRefreshEnabled(calendar);
-    controller.form().code.set(bench::mixedProgram());
+    session.startUp();
+    session.schedule().setRefreshEnabled(calendar);
+    session.fields().code.set(bench::mixedProgram());
     port.set(633, 0x58); // inputs 1, 2 and 4 on
 
     std::uint64_t steps = 0;

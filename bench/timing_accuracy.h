@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/timer_service.h"
+#include "base/timer_service.h"
 
 #include <chrono>
 #include <memory>

@@ -2,9 +2,8 @@
 // scans on the Qt event loop: as the headless runner runs it, or with --window
 // inside the shown window (lamps, log and animations painted as they change).
 //   zendrell-timing [--window] [SECONDS]
-#include "engine/controller.h"
-#include "engine/memory_port.h"
-#include "engine/startup.h"
+#include "support/memory_port.h"
+#include "window/session.h"
 #include "platform/qt_event_pump.h"
 #include "platform/qt_timer_service.h"
 #include "scan_program.h"
@@ -56,23 +55,24 @@ int main(int argc, char** argv)
     bench::LatenessRecorder timers(qtTimers);
     NullSound sound;
     PrintingDialogs dialogs;
-    Controller controller(Services{port, clock, pump, timers, sound, dialogs});
+    Session session(Services{port, clock, pump, timers, sound, dialogs});
+    Controller& controller = session.controller();
     std::unique_ptr<ui::MainWindow> mainWindow;
     if (window) {
-        mainWindow = std::make_unique<ui::MainWindow>(controller);
+        mainWindow = std::make_unique<ui::MainWindow>(session);
         mainWindow->startUp();
         mainWindow->show();
         QCoreApplication::processEvents();
     } else {
-        startUp(controller);
+        session.startUp();
     }
-    controller.form().flash.set(QStringLiteral("500"));
+    session.fields().flash.set(QStringLiteral("500"));
 
     // Timers 22-24 restart themselves: on for one preset, then off for a scan.
     QStringList lines = bench::mixedProgram().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     lines = lines.mid(0, 97);
     lines << QStringLiteral("not input 22 out 22") << QStringLiteral("not input 23 out 23") << QStringLiteral("not input 24 out 24");
-    controller.form().code.set(lines.join(QLatin1Char('\n')));
+    session.fields().code.set(lines.join(QLatin1Char('\n')));
 
     QTimer::singleShot(seconds * 1000, [&] { controller.stop(); });
     controller.run();

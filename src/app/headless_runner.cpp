@@ -1,7 +1,7 @@
 #include "headless_runner.h"
 
-#include "engine/conversion_error.h"
-#include "engine/startup.h"
+#include "base/conversion_error.h"
+#include "window/start_up.h"
 
 #include <QFile>
 
@@ -56,7 +56,7 @@ void StreamLogView::logLineChanged(int index)
     out_ << controller_.log().line(index) << Qt::endl;
 }
 
-int runHeadless(Controller& controller, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err)
+int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err)
 {
     QFile file(options.codeFile);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -65,15 +65,16 @@ int runHeadless(Controller& controller, StreamDialogs& dialogs, const RunnerOpti
     }
     const QString code = QString::fromUtf8(file.readAll());
 
-    if (!startUp(controller))
+    if (!session.startUp())
         return 1;
+    Controller& controller = session.controller();
     try {
-        controller.setPort(options.portName);
+        controller.selectPort(options.portName);
     } catch (const ConversionError& e) {
         err << "zendrell-run: bad port " << options.portName << ": " << e.report() << Qt::endl;
         return 1;
     }
-    controller.form().code.set(code);
+    session.fields().code.set(code);
     controller.run();
     return dialogs.failed() ? 1 : 0;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/controller.h"
+#include "window/session.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -44,6 +44,6 @@ private:
 // Runs the code file on the controller with the window's start-up defaults,
 // until the run ends (a stop, an error). Returns the exit code: 0 for a run
 // ended by the stop procedure alone, 1 for a program or file error.
-int runHeadless(Controller& controller, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err);
+int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err);
 
 } // namespace zendrell

@@ -1,7 +1,7 @@
 // The Zendrell window: the composition root that builds the host services,
 // the controller and the window, runs the start-up sequence and the event loop.
-#include "engine/clock.h"
-#include "engine/controller.h"
+#include "base/clock.h"
+#include "window/session.h"
 #include "platform/canberra_sound.h"
 #include "platform/linux_parport_system.h"
 #include "platform/linux_port.h"
@@ -28,9 +28,10 @@ int main(int argc, char* argv[])
     QtTimerService timers;
     CanberraSound sound;
     ui::QtDialogs dialogs;
-    Controller controller(Services{port, clock, pump, timers, sound, dialogs});
+    Session session(Services{port, clock, pump, timers, sound, dialogs});
+    Controller& controller = session.controller();
 
-    ui::MainWindow window(controller);
+    ui::MainWindow window(session);
     dialogs.setMainWindow(&window);
 
     // The port in use, and why, in the window's status line; a port that

@@ -1,5 +1,5 @@
 // zendrell-port: shows or drives a simulated parallel port from a shell.
-#include "engine/clock.h"
+#include "base/clock.h"
 #include "platform/port_tool.h"
 
 #include <QCoreApplication>

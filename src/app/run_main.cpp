@@ -43,7 +43,8 @@ int main(int argc, char** argv)
     QtTimerService timers;
     CanberraSound sound;
     StreamDialogs dialogs(err);
-    Controller controller(Services{port, clock, pump, timers, sound, dialogs});
+    Session session(Services{port, clock, pump, timers, sound, dialogs});
+    Controller& controller = session.controller();
     StreamLogView view(controller, out);
     controller.setView(&view);
 
@@ -70,5 +71,5 @@ int main(int argc, char** argv)
     });
     signalWatch.start(20);
 
-    return runHeadless(controller, dialogs, *options, err);
+    return runHeadless(session, dialogs, *options, err);
 }

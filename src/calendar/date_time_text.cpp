@@ -1,6 +1,6 @@
 #include "date_time_text.h"
 
-#include "engine/clock.h"
+#include "base/clock.h"
 
 #include <QDate>
 

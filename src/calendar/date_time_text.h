@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/conversion_error.h"
+#include "base/conversion_error.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,26 +1,19 @@
 #include "controller.h"
 
-#include "conversion_error.h"
-#include "number_text.h"
+#include "base/conversion_error.h"
+#include "base/number_text.h"
 
 #include <QLocale>
 
 namespace zendrell {
 
-Controller::Controller(Services services)
-    : services_(services), calendar_(services.clock, state_, services.dialogs)
+Controller::Controller(Services services, SetupModel& setup, EventSchedule& schedule)
+    : services_(services),
+      setup_(setup),
+      schedule_(schedule),
+      timers_(services.timers, setup.timerPresets, [this](int k) { view_->timerAnimationChanged(k); }),
+      flasher_(services.timers)
 {
-    for (int k = 1; k <= 4; ++k) {
-        timers_[static_cast<std::size_t>(k)] = services_.timers.createTimer([this, k] { state_.timerDone[static_cast<std::size_t>(k)] = true; });
-        form_.timerPresets[static_cast<std::size_t>(k)].onChange = [this] { markChanged(); };
-        form_.counterPresets[static_cast<std::size_t>(k)].onChange = [this] { markChanged(); };
-    }
-    flasherTimer_ = services_.timers.createTimer([this] { state_.flasherState = !state_.flasherState; });
-    form_.flash.onChange = [this] { markChanged(); };
-    for (int k = 1; k <= 5; ++k)
-        form_.messages[static_cast<std::size_t>(k)].onChange = [this] { markChanged(); };
-    form_.code.onChange = [this] { markChanged(); };
-    form_.soundFile.onChange = [this] { markChanged(); };
     log_.onLineChanged = [this](int i) { view_->logLineChanged(i); };
     log_.onCleared = [this] { view_->logCleared(); };
 }
@@ -50,58 +43,35 @@ void Controller::setControls(const ControlsState& c)
     view_->controlsChanged();
 }
 
-void Controller::setTimerAnimation(int k, TimerAnimation a)
-{
-    auto& slot = timerAnimations_[static_cast<std::size_t>(k)];
-    if (slot == a)
-        return;
-    slot = a;
-    view_->timerAnimationChanged(k);
-}
-
 void Controller::clear()
 {
-    state_.outputByte = 0;
-    doLights(0);
+    setup_.outputByte = 0;
+    showAndCommitOutputs(0);
     state_.lineDone = true;
     for (int n = 6; n <= 15; ++n)
-        state_.virtualInputs[static_cast<std::size_t>(n)] = false;
-    for (int k = 1; k <= 4; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        state_.timerRunning[i] = false;
-        state_.timerDone[i] = false;
-    }
-    for (int k = 1; k <= 4; ++k)
-        timers_[static_cast<std::size_t>(k)]->setEnabled(false);
-    for (int k = 1; k <= 4; ++k)
-        setTimerAnimation(k, TimerAnimation::Hidden);
-    for (int k = 1; k <= 4; ++k) {
-        const auto i = static_cast<std::size_t>(k);
-        state_.countOutputOn[i] = false;
-        state_.counterDone[i] = false;
-        state_.counterValue[i] = 0;
-    }
-    for (int k = 1; k <= 4; ++k)
-        form_.counterDisplays[static_cast<std::size_t>(k)].set(QStringLiteral("0"));
+        state_.outputValues[static_cast<std::size_t>(n)] = false;
+    timers_.clear();
+    counters_.clear();
+}
+
+void Controller::abandonScan()
+{
+    state_.stopRequested = true;
+    state_.lineDone = true;
 }
 
 void Controller::stop()
 {
     state_.lineDone = true;
+    timers_.freeze();
+    flasher_.enable(false);
+    state_.stopRequested = true;
+    ++stopCount_;
     ControlsState c = controls_;
     c.menusEnabled = true;
     c.runAnimating = false;
-    setControls(c);
-    for (int k = 1; k <= 4; ++k) {
-        if (timerAnimation(k) == TimerAnimation::Playing)
-            setTimerAnimation(k, TimerAnimation::Still);
-    }
-    flasherTimer_->setEnabled(false);
-    state_.stopRequested = true;
-    ++stopCount_;
     c.stopEnabled = false;
     c.runEnabled = true;
-    setControls(c);
     c.codeReadOnly = false;
     setControls(c);
     writeStamped(QStringLiteral("Stopped"), EventLog::DefaultLimit);
@@ -137,36 +107,26 @@ void Controller::run()
 
 void Controller::runScanCycle()
 {
-    flasherTimer_->setEnabled(true);
+    flasher_.enable(true);
     clear();
     ControlsState c = controls_;
     c.stopEnabled = true;
     c.runEnabled = false;
     c.runAnimating = true;
-    setControls(c);
-    state_.stopRequested = false;
     c.menusEnabled = false;
-    setControls(c);
     c.codeReadOnly = true;
     setControls(c);
-    for (int n = 51; n <= 55; ++n)
-        state_.messageLogged[static_cast<std::size_t>(n)] = false;
-    for (int n = 61; n <= 68; ++n)
-        state_.dateEventFlags[static_cast<std::size_t>(n)] = false;
-    for (int n = 71; n <= 78; ++n)
-        state_.dailyEventFlags[static_cast<std::size_t>(n)] = false;
-    state_.flasherState = false;
-    for (int k = 1; k <= 4; ++k)
-        state_.counterPreset[static_cast<std::size_t>(k)] = toIntegerOrThrow(form_.counterPresets[static_cast<std::size_t>(k)].text());
-    flasherTimer_->setInterval(std::max(0, toIntegerOrThrow(form_.flash.text())));
-    state_.outputByte = 0;
+    state_.stopRequested = false;
+    for (SwitchOnEdge& e : messageEdges_)
+        e.reset();
+    schedule_.clearFlags();
+    flasher_.switchOff();
+    counters_.loadPresets(setup_.counterPresets);
+    flasher_.setPeriod(toIntegerOrThrow(setup_.flash.text()));
+    setup_.outputByte = 0;
 
     auto endBeforeStart = [this](const QString& text, BoxIcon icon, const QString& title) {
-        ControlsState e = controls_;
-        e.runAnimating = false;
-        setControls(e);
-        e.codeReadOnly = false;
-        setControls(e);
+        // The stop procedure puts every control back.
         stop();
         services_.dialogs.showMessage(icon, title, text, BoxPlacement::ProgramError);
     };
@@ -174,7 +134,7 @@ void Controller::runScanCycle()
         endBeforeStart(QStringLiteral("Program cannot have more than 100 lines."), BoxIcon::Error, QStringLiteral("Error"));
         return;
     }
-    form_.code.set(lowerAscii(form_.code.text()));
+    setup_.code.set(lowerAscii(setup_.code.text()));
     if (program()->lines.empty()) {
         endBeforeStart(QStringLiteral("There is no Program to run."), BoxIcon::Information, QStringLiteral("Information"));
         return;
@@ -197,10 +157,10 @@ std::shared_ptr<Controller::CompiledProgram> Controller::program()
 {
     // The code cannot change during a run, except through a nested run after
     // a stop; the revision tells.
-    if (!program_ || program_->revision != form_.code.revision()) {
+    if (!program_ || program_->revision != setup_.code.revision()) {
         auto p = std::make_shared<CompiledProgram>();
-        p->revision = form_.code.revision();
-        const QStringList lines = codeLines(form_.code.text());
+        p->revision = setup_.code.revision();
+        const QStringList lines = codeLines(setup_.code.text());
         p->lines.reserve(static_cast<std::size_t>(lines.size()));
         for (const QString& text : lines) {
             CompiledLine line;
@@ -266,7 +226,7 @@ void Controller::evaluate(const std::vector<Token>& tokens)
     while (!state_.lineDone) {
         services_.pump.yield();
         ++steps_;
-        calendar_.refresh(state_);
+        schedule_.refresh();
         bool matched = false;
         if (at(pos).semicolon) {
             state_.lineDone = true;

@@ -1,17 +1,21 @@
 #pragma once
 
-#include "calendar/calendar_events.h"
-#include "clock.h"
+#include "base/clock.h"
+#include "base/dialogs.h"
+#include "base/event_pump.h"
+#include "base/port_io.h"
+#include "base/sound.h"
+#include "base/timer_service.h"
+#include "calendar/event_schedule.h"
 #include "controller_state.h"
 #include "controls_state.h"
-#include "dialogs.h"
+#include "counter_bank.h"
 #include "event_log.h"
-#include "event_pump.h"
-#include "form.h"
-#include "port_io.h"
+#include "flasher.h"
 #include "program_code.h"
-#include "sound.h"
-#include "timer_service.h"
+#include "setup/setup_model.h"
+#include "switch_on_edge.h"
+#include "timer_bank.h"
 #include "view.h"
 
 #include <array>
@@ -30,17 +34,19 @@ struct Services {
     Dialogs& dialogs;
 };
 
-// The controller: its state, the event log, the scan cycle and the point
-// access. Every command of the window that touches the controller is a method
-// here; the window only binds widgets to it.
+// The controller: the scan cycle, the reading and driving of points, the port
+// logic and the event log. It reads its program, presets and port settings
+// from the set-up model and the calendar flags from the schedule; the point
+// families own their state.
 class Controller {
 public:
-    explicit Controller(Services services);
+    Controller(Services services, SetupModel& setup, EventSchedule& schedule);
     ~Controller();
     Controller(const Controller&) = delete;
     Controller& operator=(const Controller&) = delete;
 
     void setView(View* view) { view_ = view ? view : &nullView_; }
+    View& view() { return *view_; }
 
     // --- Commands (each catches conversion errors and shows the report) ---
     // The Run button: checks and lower-cases the code, then scans until stopped.
@@ -49,34 +55,34 @@ public:
     // The stop procedure: ends a run and returns the window to idle.
     void stop();
     // "Clear Log".
-    void clearLog() { clearMemo(); }
+    void clearLog() { blankLog(); }
     // A click in a preset field (timers, counters, flasher) stops the run.
     void presetClicked() { stop(); }
     // Leaving a preset field: empty becomes "0", above 65535 becomes "65535".
     void presetLeft(Field& field);
-
-    // --- Operations ---
-    // Resets the controller state for a run.
-    void clear();
-    // Blanks the event log and puts the cursor at line 0.
-    void clearMemo() { log_.clearMemo(); }
-    // Value of an input point / drives an output point, by number text.
-    bool get(const QString& numberText) { return get(Token::classify(numberText)); }
-    void setOutput(const QString& numberText, bool value) { setOutput(Token::classify(numberText), value); }
-    // Shows a byte on the output lamps, inverts the tester toggles of its set
-    // bits and commits it.
-    void doLights(std::uint8_t value);
-    // Writes a byte to the data register unless outputs are disabled, and shows
-    // it in the tester's fields.
-    void updatePort(std::uint8_t value);
-    // Selects the port by name: "LPT1", "LPT2" or an address text. Throws
-    // ConversionError for a name that does not convert.
-    void setPort(const QString& name);
     // The sound file field's Browse ended with a chosen path, or empty when it
     // was cancelled: a text typed into the field takes effect only here.
     void soundFileBrowsed(const QString& chosen);
     // Plays the sound path once without waiting; nothing is logged.
     void testPlay();
+
+    // --- Operations ---
+    // Resets the controller state for a run.
+    void clear();
+    // Blanks the event log and puts the cursor at line 0.
+    void blankLog() { log_.clearMemo(); }
+    // Value of an input point / drives an output point, by number text.
+    bool get(const QString& numberText) { return get(Token::classify(numberText)); }
+    void setOutput(const QString& numberText, bool value) { setOutput(Token::classify(numberText), value); }
+    // Shows a byte on the output lamps, inverts the tester toggles of its set
+    // bits and commits it.
+    void showAndCommitOutputs(std::uint8_t value);
+    // Writes a byte to the data register unless outputs are disabled, and shows
+    // it in the tester's fields.
+    void commitOutputByte(std::uint8_t value);
+    // Selects the port by name: "LPT1", "LPT2" or an address text. Nothing is
+    // written to it. Throws ConversionError for a name that does not convert.
+    void selectPort(const QString& name);
     // Writes a time-stamped line ("<stamp>  <text>") with a wrap limit.
     void writeStamped(const QString& text, int wrapLimit);
     QString timeStamp() const;
@@ -85,25 +91,44 @@ public:
     // A time-stamped line from outside the program (a port fault): never
     // lands on a line the controller has written but not yet completed.
     void writeNotice(const QString& text);
+    // Ends the scan in progress after its current line, without the stop
+    // procedure: the window is closing.
+    void abandonScan();
+    // The next switch-on of output 91 plays the sound, whatever came before.
+    void rearmSound() { soundEdge_.reset(); }
 
-    // --- State ---
-    ControllerState& state() { return state_; }
+    // --- State, read-only ---
     const ControllerState& state() const { return state_; }
-    Form& form() { return form_; }
-    EventLog& log() { return log_; }
+    const SetupModel& setup() const { return setup_; }
     const EventLog& log() const { return log_; }
-    CalendarEvents& calendar() { return calendar_; }
     const ControlsState& controls() const { return controls_; }
-    TimerAnimation timerAnimation(int k) const { return timerAnimations_[static_cast<std::size_t>(k)]; }
+    const TimerBank& timers() const { return timers_; }
+    const CounterBank& counters() const { return counters_; }
+    CounterBank& counters() { return counters_; }
+    bool flasherOn() const { return flasher_.on(); }
+    // Message 50 + k / the sound was played for the current switch-on.
+    bool messageLogged(int k) const { return messageEdges_[static_cast<std::size_t>(k)].acted(); }
+    bool soundPlayed() const { return soundEdge_.acted(); }
+    bool dateFlag(int n) const { return schedule_.dateFlag(n); }
+    bool dailyFlag(int n) const { return schedule_.dailyFlag(n); }
+    TimerAnimation timerAnimation(int k) const { return timers_.animation(k); }
     std::uint8_t inputLamps() const { return inputLamps_; }
     std::uint8_t outputLamps() const { return outputLamps_; }
     // Which Port menu item carries the check mark: 1, 2, or 0 for neither.
     int checkedLpt() const { return checkedLpt_; }
+    // The I/O tester's byte fields, decimal and two hexadecimal digits.
+    Field& testerDecimal() { return testerDecimal_; }
+    Field& testerHex() { return testerHex_; }
     // Counts evaluation steps (the benchmark's unit of work).
     std::uint64_t evaluationSteps() const { return steps_; }
-    IntervalTimer& flasherTimer() { return *flasherTimer_; }
-    IntervalTimer& timer(int k) { return *timers_[static_cast<std::size_t>(k)]; }
+    IntervalTimer& flasherTimer() { return flasher_.timer(); }
+    IntervalTimer& timer(int k) { return timers_.timer(k); }
     Services& services() { return services_; }
+
+    // --- For the core's own commands (port menu, tester, pages, files) ---
+    SetupModel& setupModel() { return setup_; }
+    ControllerState& mutableState() { return state_; }
+    EventLog& mutableLog() { return log_; }
 
 private:
     struct CompiledLine {
@@ -125,33 +150,31 @@ private:
     bool get(const Token& t);
     void setOutput(const Token& t, bool value);
     bool readRealInput(const Token& t);
+    void driveRealOutput(int n, bool value);
+    void logMessage(int k, bool value);
+    void playSound(bool value);
     std::shared_ptr<CompiledProgram> program();
     void programError(const QString& text);
 
-    // Point families
-    void timerEntry(int k, bool value);
-    void countEntry(int k, bool value);
-    void resetEntry(int k);
-    void messageEntry(int n, bool value);
-    void soundEntry(bool value);
-
     void setControls(const ControlsState& c);
-    void setTimerAnimation(int k, TimerAnimation a);
     void showOutputLamps(std::uint8_t lamps);
     void showInputLamps(std::uint8_t lamps);
-    void markChanged() { state_.programSaved = false; }
 
     Services services_;
+    SetupModel& setup_;
+    EventSchedule& schedule_;
     View nullView_;
     View* view_ = &nullView_;
     ControllerState state_;
     ControlsState controls_;
-    Form form_;
     EventLog log_;
-    CalendarEvents calendar_;
-    std::array<TimerAnimation, 5> timerAnimations_{};
-    std::array<std::unique_ptr<IntervalTimer>, 5> timers_;
-    std::unique_ptr<IntervalTimer> flasherTimer_;
+    TimerBank timers_;
+    CounterBank counters_;
+    Flasher flasher_;
+    std::array<SwitchOnEdge, 6> messageEdges_; // 1-5
+    SwitchOnEdge soundEdge_;
+    Field testerDecimal_{QString(), 3};
+    Field testerHex_{QString(), 2};
     std::uint8_t inputLamps_ = 0;
     std::uint8_t outputLamps_ = 0;
     int checkedLpt_ = 0;

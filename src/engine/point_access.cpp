@@ -1,5 +1,8 @@
 // Get and SetOutput: the only way a rule reads an input or drives an output.
+#include "base/input_pins.h"
 #include "controller.h"
+
+#include <QFileInfo>
 
 namespace zendrell {
 
@@ -11,30 +14,30 @@ bool Controller::get(const Token& t)
         programError(QStringLiteral("Error: input number is missing or incorrect."));
         return false;
     }
-    const std::int32_t n = t.number;
-    const auto i = static_cast<std::size_t>(n);
-    if (n == 99)
-        return state_.flasherState;
-    if (n >= 6 && n <= 15)
-        return state_.virtualInputs[i];
-    if (n >= 21 && n <= 24)
-        return state_.timerDone[i - 20];
-    if (n >= 31 && n <= 34)
-        return state_.counterDone[i - 30];
-    if (n >= 61 && n <= 68)
-        return state_.dateEventFlags[i];
-    if (n >= 71 && n <= 78)
-        return state_.dailyEventFlags[i];
+    const PointKind& p = t.point;
+    switch (p.read) {
+    case PointRead::Flasher:
+        return flasher_.on();
+    case PointRead::OutputValue:
+        return state_.outputValues[p.index];
+    case PointRead::TimerDone:
+        return timers_.done(p.index);
+    case PointRead::CounterDone:
+        return counters_.done(p.index);
+    case PointRead::DateEvent:
+        return schedule_.dateFlag(p.index);
+    case PointRead::DailyEvent:
+        return schedule_.dailyFlag(p.index);
+    case PointRead::RealInput:
+        break;
+    }
     return readRealInput(t);
 }
 
 bool Controller::readRealInput(const Token& t)
 {
-    std::uint8_t b = services_.port.portIn(static_cast<std::uint16_t>(state_.portAddress + 1));
-    if (!state_.inputsActiveHigh)
-        b ^= 0xFF;
-    // Status bits 3-7 are inputs 1-5; pin 11 (bit 7) is inverted back.
-    state_.inputBits = static_cast<std::uint8_t>((b >> 3) ^ 16);
+    const std::uint8_t status = services_.port.portIn(static_cast<std::uint16_t>(state_.portAddress + 1));
+    state_.inputBits = decodeInputs(status, setup_.inputsActiveHigh);
     // Only a one-character number text reads a real input ("01", "+1" and
     // "41" read false and leave the lamps alone).
     if (t.inputMask < 0)
@@ -51,31 +54,76 @@ void Controller::setOutput(const Token& t, bool value)
         programError(QStringLiteral("Error: output number is missing or incorrect."));
         return;
     }
-    const std::int32_t n = t.number;
-    if (n < 1 || n > 91)
+    const PointKind& p = t.point;
+    switch (p.drive) {
+    case PointDrive::Nothing:
         return;
-    const auto i = static_cast<std::size_t>(n);
-    if (n >= 9 && n <= 15) {
-        state_.virtualInputs[i] = value;
+    case PointDrive::Latch:
+        state_.outputValues[p.index] = value;
         return;
+    case PointDrive::Timer:
+        return timers_.drive(p.index, value);
+    case PointDrive::Counter:
+        return counters_.count(p.index, value);
+    case PointDrive::CounterReset:
+        if (value)
+            counters_.reset(p.index);
+        return;
+    case PointDrive::Message:
+        return logMessage(p.index, value);
+    case PointDrive::Sound:
+        return playSound(value);
+    case PointDrive::EchoedOutput:
+        state_.outputValues[p.index] = value;
+        return driveRealOutput(p.index, value);
+    case PointDrive::RealOutput:
+        return driveRealOutput(p.index, value);
     }
-    if (n >= 21 && n <= 24)
-        return timerEntry(n - 20, value);
-    if (n >= 31 && n <= 34)
-        return countEntry(n - 30, value);
-    if (n >= 41 && n <= 44 && value)
-        return resetEntry(n - 40);
-    if (n >= 51 && n <= 55)
-        return messageEntry(n, value);
-    if (n == 91)
-        return soundEntry(value);
-    if (n >= 6 && n <= 8)
-        state_.virtualInputs[i] = value;
-    if (n >= 1 && n <= 8) {
-        const auto bit = static_cast<std::uint8_t>(1u << (n - 1));
-        state_.outputByte = value ? static_cast<std::uint8_t>(state_.outputByte | bit) : static_cast<std::uint8_t>(state_.outputByte & ~bit);
-        doLights(state_.outputByte);
-    }
+}
+
+void Controller::driveRealOutput(int n, bool value)
+{
+    const auto bit = static_cast<std::uint8_t>(1u << (n - 1));
+    std::uint8_t& byte = setup_.outputByte;
+    byte = value ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
+    showAndCommitOutputs(byte);
+}
+
+void Controller::logMessage(int k, bool value)
+{
+    SwitchOnEdge& edge = messageEdges_[static_cast<std::size_t>(k)];
+    if (!edge.drive(value))
+        return;
+    log_.put(stamped(setup_.messages[static_cast<std::size_t>(k)].text()));
+    edge.markActed();
+    log_.raise(EventLog::DefaultLimit);
+}
+
+void Controller::playSound(bool value)
+{
+    if (!soundEdge_.drive(value))
+        return;
+    // The whole path goes to the player, however long it is.
+    const QString path = setup_.soundPath;
+    const QFileInfo info(path);
+    const bool exists = !path.isEmpty() && info.isFile();
+    log_.put(stamped(exists ? info.fileName() : QStringLiteral("Wave File Played")));
+    services_.sound.playSync(path);
+    soundEdge_.markActed();
+    log_.raise(EventLog::DefaultLimit);
+}
+
+void Controller::soundFileBrowsed(const QString& chosen)
+{
+    if (!chosen.isEmpty())
+        setup_.soundFile.set(chosen);
+    // Confirmed or cancelled, what the field holds now is the sound.
+    setup_.soundPath = setup_.soundFile.text();
+}
+
+void Controller::testPlay()
+{
+    services_.sound.playAsync(setup_.soundPath);
 }
 
 } // namespace zendrell

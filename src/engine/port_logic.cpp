@@ -1,6 +1,7 @@
 // The output byte on the lamps and the port, and the choice of port.
+#include "base/number_text.h"
+#include "base/port_addresses.h"
 #include "controller.h"
-#include "number_text.h"
 
 namespace zendrell {
 
@@ -20,7 +21,7 @@ void Controller::showInputLamps(std::uint8_t lamps)
     view_->inputLampsChanged(lamps);
 }
 
-void Controller::doLights(std::uint8_t value)
+void Controller::showAndCommitOutputs(std::uint8_t value)
 {
     for (int k = 1; k <= 8; ++k) {
         if (value & (1u << (k - 1))) {
@@ -29,34 +30,34 @@ void Controller::doLights(std::uint8_t value)
         }
     }
     showOutputLamps(value);
-    updatePort(value);
+    commitOutputByte(value);
 }
 
-void Controller::updatePort(std::uint8_t value)
+void Controller::commitOutputByte(std::uint8_t value)
 {
-    if (!state_.outputsDisabled && state_.portSelected)
+    if (!setup_.outputsDisabled && state_.portSelected)
         services_.port.portOut(state_.portAddress, value);
     // Rewriting a field with its own text changes nothing; skip the text
     // work when neither the byte nor the fields moved since the last write.
-    if (value == shownByte_ && form_.testerDecimal.revision() == shownDecimalRevision_
-        && form_.testerHex.revision() == shownHexRevision_)
+    if (value == shownByte_ && testerDecimal_.revision() == shownDecimalRevision_
+        && testerHex_.revision() == shownHexRevision_)
         return;
-    form_.testerDecimal.set(QString::number(value));
-    form_.testerHex.set(QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper());
+    testerDecimal_.set(QString::number(value));
+    testerHex_.set(QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper());
     shownByte_ = value;
-    shownDecimalRevision_ = form_.testerDecimal.revision();
-    shownHexRevision_ = form_.testerHex.revision();
+    shownDecimalRevision_ = testerDecimal_.revision();
+    shownHexRevision_ = testerHex_.revision();
 }
 
-void Controller::setPort(const QString& name)
+void Controller::selectPort(const QString& name)
 {
     std::uint16_t address;
     int checked = checkedLpt_;
     if (name == u"LPT1") {
-        address = 888;
+        address = Lpt1Address;
         checked = 1;
     } else if (name == u"LPT2") {
-        address = 632;
+        address = Lpt2Address;
         checked = 2;
     } else {
         address = static_cast<std::uint16_t>(toIntegerOrThrow(name));

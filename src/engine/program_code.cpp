@@ -1,6 +1,6 @@
 #include "program_code.h"
 
-#include "number_text.h"
+#include "base/number_text.h"
 
 namespace zendrell {
 
@@ -22,6 +22,7 @@ Token Token::classify(const QString& text)
     if (const auto v = toInteger(text)) {
         t.converts = true;
         t.number = *v;
+        t.point = pointKind(*v);
     }
     if (text.size() == 1) {
         const char16_t c = text[0].unicode();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "point_map.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -21,6 +23,7 @@ struct Token {
     bool converts = false;      // the integer conversion succeeds
     std::int32_t number = 0;
     std::int8_t inputMask = -1; // text of exactly one character: "1"->1 .. "5"->16, other ->0; else -1
+    PointKind point;            // what reading and driving the number does
 
     static Token classify(const QString& text);
 };

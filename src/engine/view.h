@@ -19,8 +19,15 @@ public:
     virtual void controlsChanged() {}
     // Timer animation k (1-4) was hidden, started or stopped.
     virtual void timerAnimationChanged(int k) { (void)k; }
-    // Port menu: which of LPT1/LPT2 carries the check mark, the port address.
+    // The port settings: which of LPT1/LPT2 carries the check mark, the port
+    // address, the input sense, the disabled outputs and their notice.
     virtual void portChanged() {}
+    // The bottom row's buttons were shown or hidden (a page change).
+    virtual void bottomRowChanged() {}
+    // The Controller page was entered: its run wheel shows.
+    virtual void showRunWheel() {}
+    // The Controller page's label captions and colours were taken anew.
+    virtual void labelsChanged() {}
 };
 
 } // namespace zendrell

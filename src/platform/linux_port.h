@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/clock.h"
-#include "engine/port_io.h"
+#include "base/clock.h"
+#include "base/port_io.h"
 #include "parport_system.h"
 #include "port_backend.h"
 #include "port_status.h"

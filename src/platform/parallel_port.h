@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/clock.h"
+#include "base/clock.h"
 #include "parport_system.h"
 #include "port_backend.h"
 

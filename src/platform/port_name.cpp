@@ -1,6 +1,6 @@
 #include "port_name.h"
 
-#include "engine/number_text.h"
+#include "base/number_text.h"
 
 namespace zendrell {
 

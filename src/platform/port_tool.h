@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/clock.h"
+#include "base/clock.h"
 #include "simulated_port_place.h"
 
 #include <QString>

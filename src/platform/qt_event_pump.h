@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/event_pump.h"
+#include "base/event_pump.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/sound.h"
+#include "base/sound.h"
 #include "platform/sound_backend.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "calendar_colours.h"
 
-#include "engine/number_text.h"
+#include "base/number_text.h"
 
 #include <QApplication>
 #include <QPalette>

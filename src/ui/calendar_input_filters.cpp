@@ -1,6 +1,6 @@
 #include "calendar_input_filters.h"
 
-#include "calendar/calendar_events.h"
+#include "calendar/calendar_editor.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -53,7 +53,7 @@ void filterWithTestKey(QWidget* widget)
             return false;
         const QString text = static_cast<QKeyEvent*>(e)->text();
         for (QChar c : text) {
-            if (c.unicode() >= 0x20 && c.unicode() != 0x7F && testKey(c).isNull())
+            if (c.unicode() >= 0x20 && c.unicode() != 0x7F && dateFieldKeyFilter(c).isNull())
                 return true;
         }
         return false;

@@ -14,7 +14,7 @@ void onLeftClick(QWidget* widget, std::function<void()> onClick);
 // the window (not when the window itself loses the focus).
 void onFocusLeft(QWidget* widget, std::function<void()> onLeave);
 
-// Discards the typed characters that TestKey discards (control characters,
+// Discards the typed characters that the date fields discard (control characters,
 // the editing keys, stay the widget's own).
 void filterWithTestKey(QWidget* widget);
 

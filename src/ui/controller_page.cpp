@@ -36,10 +36,10 @@ ControllerPage::ControllerPage(const EventLog& log, QWidget* parent) : QWidget(p
 
     leftColumn_ = new QVBoxLayout;
     leftColumn_->setSpacing(6);
-    leftColumn_->addWidget(makePanel(5, inLamps_, inLabels_, QStringLiteral("in"), QStringLiteral("LabIn")));
-    leftColumn_->addWidget(makePanel(8, outLamps_, outLabels_, QStringLiteral("out"), QStringLiteral("LabOut")));
+    leftColumn_->addWidget(makePanel(5, inLamps_, inLabels_, QStringLiteral("inputLamp"), QStringLiteral("inputCaption")));
+    leftColumn_->addWidget(makePanel(8, outLamps_, outLabels_, QStringLiteral("outputLamp"), QStringLiteral("outputCaption")));
     outputsDisabled_ = new QLabel(QStringLiteral("  Outputs Disabled  "), this);
-    outputsDisabled_->setObjectName(QStringLiteral("OutputsDisabled"));
+    outputsDisabled_->setObjectName(QStringLiteral("outputsDisabledNotice"));
     outputsDisabled_->setFont(boldFont(font()));
     outputsDisabled_->setAlignment(Qt::AlignCenter);
     paintBackground(outputsDisabled_, PanelYellow);

@@ -1,6 +1,6 @@
 #include "daily_page.h"
 
-#include "calendar/calendar_events.h"
+#include "calendar/calendar_editor.h"
 #include "calendar_colours.h"
 #include "calendar_input_filters.h"
 #include "field_binding.h"
@@ -19,24 +19,24 @@
 
 namespace zendrell::ui {
 
-using DailyControl = CalendarEvents::DailyControl;
+using DailyControl = CalendarEditor::DailyControl;
 
-DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
+DailyPage::DailyPage(CalendarEditor& calendar, QWidget* parent)
     : QWidget(parent), calendar_(calendar), picker_(new QTimeEdit), now_(new QPushButton(QStringLiteral("Time Now")))
 {
-    setObjectName(QStringLiteral("DailyEvents"));
+    setObjectName(QStringLiteral("dailyEventsPage"));
 
     auto* events = new QGroupBox(QStringLiteral("Daily Events"));
     auto* grid = new QGridLayout(events);
     grid->addWidget(new QLabel(QStringLiteral("On For (Mins)")), 0, 2, Qt::AlignHCenter);
-    for (int n = 1; n <= CalendarEvents::Count; ++n) {
+    for (int n = 1; n <= CalendarEditor::Count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         auto* start = new QLineEdit;
         auto* box = new MinutesBox;
-        start->setObjectName(QStringLiteral("Day%1").arg(n));
-        box->setObjectName(QStringLiteral("DayS%1").arg(n));
+        start->setObjectName(QStringLiteral("startTime%1").arg(70 + n));
+        box->setObjectName(QStringLiteral("onForMinutes%1").arg(70 + n));
         start->setMinimumWidth(start->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 24);
-        box->setRange(0, CalendarEvents::MaxMinutes);
+        box->setRange(0, CalendarEditor::MaxMinutes);
         box->setAlignment(Qt::AlignRight);
         grid->addWidget(new QLabel(QString::number(70 + n)), n, 0);
         grid->addWidget(start, n, 1);
@@ -44,29 +44,29 @@ DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
         start_[i] = start;
         minutes_[i] = box;
 
-        bindLineEdit(start, calendar_.dayStart[i]);
-        onLeftClick(start, [this, n] { calendar_.setDailyFlag(DailyControl::StartField, n); });
-        onFocusLeft(start, [this, n] { calendar_.minTime(n); });
+        bindLineEdit(start, calendar_.fields().dayStart[i]);
+        onLeftClick(start, [this, n] { calendar_.selectDailyEvent(DailyControl::StartField, n); });
+        onFocusLeft(start, [this, n] { calendar_.completeStartTime(n); });
         // A click in the text counts; the arrows only step the value.
-        onLeftClick(box->textPart(), [this, n] { calendar_.setDailyFlag(DailyControl::MinutesBox, n); });
+        onLeftClick(box->textPart(), [this, n] { calendar_.selectDailyEvent(DailyControl::MinutesBox, n); });
         // Typed text counts as it stands (an empty box reads as 0 minutes);
         // the arrows and the correction on leaving come as values.
         connect(box->textPart(), &QLineEdit::textEdited, this, [this, i](const QString& text) {
             if (!showing_)
-                calendar_.dayMinutes[i].set(text);
+                calendar_.fields().dayMinutes[i].set(text);
         });
         connect(box, &QSpinBox::valueChanged, this, [this, n, box](int value) {
-            if (!showing_ && box->text() != calendar_.dayMinutes[static_cast<std::size_t>(n)].text())
+            if (!showing_ && box->text() != calendar_.fields().dayMinutes[static_cast<std::size_t>(n)].text())
                 calendar_.setMinutes(n, value);
         });
-        calendar_.dayMinutes[i].watch([this, n] { showMinutes(n); });
+        calendar_.fields().dayMinutes[i].watch([this, n] { showMinutes(n); });
         showMinutes(n);
     }
     grid->setColumnStretch(3, 1);
 
     auto* select = new QGroupBox(QStringLiteral("Select Time"));
     auto* column = new QVBoxLayout(select);
-    picker_->setObjectName(QStringLiteral("DailyTime"));
+    picker_->setObjectName(QStringLiteral("dailyTimePicker"));
     picker_->setDisplayFormat(QStringLiteral("HH:mm"));
     column->addWidget(picker_);
     for (const char* text : {"Click inside the Daily Event you want to set then use 'Select Time'.",
@@ -75,7 +75,7 @@ DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
         label->setWordWrap(true);
         column->addWidget(label);
     }
-    now_->setObjectName(QStringLiteral("Button1"));
+    now_->setObjectName(QStringLiteral("timeNowButton"));
     column->addWidget(now_);
     column->addStretch(1);
 
@@ -87,7 +87,7 @@ DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
         if (!showing_)
             calendar_.dailyTimePicked(t);
     });
-    connect(now_, &QPushButton::clicked, this, [this] { calendar_.btnNowClick(); });
+    connect(now_, &QPushButton::clicked, this, [this] { calendar_.showTimeNow(); });
     connect(qApp, &QApplication::focusChanged, this, &DailyPage::onFocusChanged);
     calendar_.watch([this] { showState(); });
     showState();
@@ -97,7 +97,7 @@ void DailyPage::showMinutes(int n)
 {
     MinutesBox* box = minutes_[static_cast<std::size_t>(n)];
     // The box already shows what the user typed.
-    if (box->text() == calendar_.dayMinutes[static_cast<std::size_t>(n)].text())
+    if (box->text() == calendar_.fields().dayMinutes[static_cast<std::size_t>(n)].text())
         return;
     const int value = calendar_.minutes(n);
     showing_ = true;
@@ -107,8 +107,8 @@ void DailyPage::showMinutes(int n)
 
 void DailyPage::showState()
 {
-    const QColor selection = colourFromText(QString::fromLatin1(CalendarEvents::SelectionColour));
-    for (int n = 1; n <= CalendarEvents::Count; ++n) {
+    const QColor selection = colourFromText(QString::fromLatin1(CalendarEditor::SelectionColour));
+    for (int n = 1; n <= CalendarEditor::Count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         paintFieldBackground(start_[i], calendar_.startFieldHighlighted(n) ? selection : QColor());
         minutes_[i]->setStep(calendar_.minutesStep(n));
@@ -122,20 +122,15 @@ void DailyPage::showState()
     }
 }
 
-void DailyPage::pageShown()
-{
-    calendar_.dailyPageShown();
-}
-
 void DailyPage::pageEntered()
 {
-    calendar_.setTime();
+    calendar_.dailyPageFocused();
     now_->setFocus(Qt::OtherFocusReason);
 }
 
 void DailyPage::pageLeft()
 {
-    calendar_.setDailyFlag(DailyControl::Other);
+    calendar_.selectDailyEvent(DailyControl::Other);
 }
 
 bool DailyPage::contains(const QWidget* w) const

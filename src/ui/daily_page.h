@@ -8,7 +8,7 @@ class QPushButton;
 class QTimeEdit;
 
 namespace zendrell {
-class CalendarEvents;
+class CalendarEditor;
 }
 
 namespace zendrell::ui {
@@ -21,13 +21,10 @@ class MinutesBox;
 class DailyPage final : public QWidget {
     Q_OBJECT
 public:
-    explicit DailyPage(CalendarEvents& calendar, QWidget* parent = nullptr);
+    explicit DailyPage(CalendarEditor& calendar, QWidget* parent = nullptr);
 
-    // The main window calls this after the user changed to this page:
-    // DateSelection 1, the picker to now, start field 1 highlighted.
-    void pageShown();
-    // The focus entered the page (SetTime: the picker to now, DateSelection
-    // 1, the focus to "Time Now") and left it (SetDailyFlag with the page as
+    // The focus entered the page (the picker to now, the selection
+    // 1, the focus to "Time Now") and left it (the selection rule with the page as
     // sender). The page runs both itself when the focus moves between one of
     // its controls and a control outside it.
     void pageEntered();
@@ -44,7 +41,7 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     bool contains(const QWidget* w) const;
 
-    CalendarEvents& calendar_;
+    CalendarEditor& calendar_;
     std::array<QLineEdit*, 9> start_{};
     std::array<MinutesBox*, 9> minutes_{};
     QTimeEdit* picker_;

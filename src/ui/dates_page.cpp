@@ -1,6 +1,6 @@
 #include "dates_page.h"
 
-#include "calendar/calendar_events.h"
+#include "calendar/calendar_editor.h"
 #include "calendar_colours.h"
 #include "calendar_input_filters.h"
 #include "field_binding.h"
@@ -22,16 +22,16 @@
 
 namespace zendrell::ui {
 
-using DateControl = CalendarEvents::DateControl;
+using DateControl = CalendarEditor::DateControl;
 
-DatesPage::DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* parent)
+DatesPage::DatesPage(CalendarEditor& calendar, TimeHelpBox& help, QWidget* parent)
     : QWidget(parent), calendar_(calendar), help_(help),
       datePicker_(new QDateEdit), timePicker_(new QTimeEdit),
       notice_(new QLabel(QStringLiteral("This Event will stay on indefinitely"))),
       now_(new QPushButton(QStringLiteral("Time Now"))),
       helpButton_(new QPushButton(QStringLiteral("Help")))
 {
-    setObjectName(QStringLiteral("Dates"));
+    setObjectName(QStringLiteral("datesPage"));
     setFocusPolicy(Qt::ClickFocus);
 
     auto* events = new QGroupBox(QStringLiteral("Date && Time Events"));
@@ -39,14 +39,14 @@ DatesPage::DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* paren
     grid->addWidget(new QLabel(QStringLiteral("Latch")), 0, 1, Qt::AlignHCenter);
     grid->addWidget(new QLabel(QStringLiteral("On")), 0, 2, Qt::AlignHCenter);
     grid->addWidget(new QLabel(QStringLiteral("Off")), 0, 3, Qt::AlignHCenter);
-    for (int n = 1; n <= CalendarEvents::Count; ++n) {
+    for (int n = 1; n <= CalendarEditor::Count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         auto* on = new QLineEdit;
         auto* off = new QLineEdit;
         auto* latch = new QCheckBox;
-        on->setObjectName(QStringLiteral("Date%1").arg(n));
-        off->setObjectName(QStringLiteral("Date%1Off").arg(n));
-        latch->setObjectName(QStringLiteral("Latch%1").arg(n));
+        on->setObjectName(QStringLiteral("onMoment%1").arg(60 + n));
+        off->setObjectName(QStringLiteral("offMoment%1").arg(60 + n));
+        latch->setObjectName(QStringLiteral("latch%1").arg(60 + n));
         for (QLineEdit* e : {on, off})
             e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000    00:00")) + 16);
         grid->addWidget(new QLabel(QString::number(60 + n)), n, 0);
@@ -57,27 +57,27 @@ DatesPage::DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* paren
         off_[i] = off;
         latch_[i] = latch;
 
-        bindLineEdit(on, calendar_.dateOn[i]);
-        bindLineEdit(off, calendar_.dateOff[i]);
+        bindLineEdit(on, calendar_.fields().dateOn[i]);
+        bindLineEdit(off, calendar_.fields().dateOff[i]);
         filterWithTestKey(on);
         filterWithTestKey(off);
-        onLeftClick(on, [this, n] { calendar_.setDate(DateControl::OnField, n); });
-        onLeftClick(off, [this, n] { calendar_.setDate(DateControl::OffField, n); });
+        onLeftClick(on, [this, n] { calendar_.selectDateField(DateControl::OnField, n); });
+        onLeftClick(off, [this, n] { calendar_.selectDateField(DateControl::OffField, n); });
         // The tick changes first; the calendar's click rule runs with it.
-        connect(latch, &QCheckBox::clicked, this, [this, i](bool ticked) { calendar_.latch[i].set(ticked); });
-        calendar_.latch[i].watch([this, i] {
+        connect(latch, &QCheckBox::clicked, this, [this, i](bool ticked) { calendar_.fields().latch[i].set(ticked); });
+        calendar_.fields().latch[i].watch([this, i] {
             const QSignalBlocker block(latch_[i]);
-            latch_[i]->setChecked(calendar_.latch[i].checked());
+            latch_[i]->setChecked(calendar_.fields().latch[i].checked());
         });
-        latch->setChecked(calendar_.latch[i].checked());
+        latch->setChecked(calendar_.fields().latch[i].checked());
     }
 
     auto* select = new QGroupBox(QStringLiteral("Select Date && Time"));
     auto* pickers = new QVBoxLayout(select);
-    datePicker_->setObjectName(QStringLiteral("DatePicker"));
+    datePicker_->setObjectName(QStringLiteral("datePicker"));
     datePicker_->setDisplayFormat(QLocale().dateFormat(QLocale::LongFormat));
     datePicker_->setCalendarPopup(true);
-    timePicker_->setObjectName(QStringLiteral("TimePicker"));
+    timePicker_->setObjectName(QStringLiteral("timePicker"));
     timePicker_->setDisplayFormat(QStringLiteral("HH:mm"));
     filterWithTestKey(datePicker_);
     filterWithTestKey(timePicker_);
@@ -91,7 +91,7 @@ DatesPage::DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* paren
         QStringLiteral("Click inside the 'Date && Time Event' you want to set, then use 'Set Date' and 'Set' Time'.")));
     instruction->setWordWrap(true);
     pickers->addWidget(instruction);
-    notice_->setObjectName(QStringLiteral("Label84"));
+    notice_->setObjectName(QStringLiteral("latchNotice"));
     notice_->setAutoFillBackground(true);
     QPalette yellow = notice_->palette();
     yellow.setColor(QPalette::Window, Qt::yellow);
@@ -102,8 +102,8 @@ DatesPage::DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* paren
     pickers->addWidget(notice_);
     notice_->hide();
     auto* buttons = new QHBoxLayout;
-    now_->setObjectName(QStringLiteral("btnNow"));
-    helpButton_->setObjectName(QStringLiteral("Button2"));
+    now_->setObjectName(QStringLiteral("timeNowButton"));
+    helpButton_->setObjectName(QStringLiteral("timeHelpButton"));
     buttons->addWidget(now_);
     buttons->addWidget(helpButton_);
     pickers->addLayout(buttons);
@@ -121,7 +121,7 @@ DatesPage::DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* paren
         if (!showing_)
             calendar_.timePicked(t);
     });
-    connect(now_, &QPushButton::clicked, this, [this] { calendar_.btnNowClick(); });
+    connect(now_, &QPushButton::clicked, this, [this] { calendar_.showTimeNow(); });
     connect(helpButton_, &QPushButton::clicked, this, [this] { help_.showBeside(window()); });
     connect(qApp, &QApplication::focusChanged, this, &DatesPage::onFocusChanged);
     calendar_.watch([this] { showState(); });
@@ -130,8 +130,8 @@ DatesPage::DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* paren
 
 void DatesPage::showState()
 {
-    const QColor selection = colourFromText(QString::fromLatin1(CalendarEvents::SelectionColour));
-    for (int n = 1; n <= CalendarEvents::Count; ++n) {
+    const QColor selection = colourFromText(QString::fromLatin1(CalendarEditor::SelectionColour));
+    for (int n = 1; n <= CalendarEditor::Count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         paintFieldBackground(on_[i], calendar_.dateFieldHighlighted(n) ? selection : QColor());
         paintFieldBackground(off_[i], calendar_.dateFieldHighlighted(10 + n) ? selection : QColor());
@@ -153,13 +153,12 @@ void DatesPage::showState()
 
 void DatesPage::pageShown()
 {
-    calendar_.datesPageShown();
     setFocus(Qt::OtherFocusReason);
 }
 
 void DatesPage::pageLeft()
 {
-    calendar_.setDate(DateControl::Page);
+    calendar_.selectDateField(DateControl::Page);
 }
 
 bool DatesPage::contains(const QWidget* w) const

@@ -11,7 +11,7 @@ class QPushButton;
 class QTimeEdit;
 
 namespace zendrell {
-class CalendarEvents;
+class CalendarEditor;
 }
 
 namespace zendrell::ui {
@@ -24,12 +24,12 @@ class TimeHelpBox;
 class DatesPage final : public QWidget {
     Q_OBJECT
 public:
-    DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* parent = nullptr);
+    DatesPage(CalendarEditor& calendar, TimeHelpBox& help, QWidget* parent = nullptr);
 
-    // The main window calls this after the user changed to this page: pickers
-    // to now, the focus to the page, no field selected.
+    // The main window calls this after the user changed to this page (whose
+    // entry the core has done): the focus goes to the page.
     void pageShown();
-    // The focus left the page (SetDate with the page as sender). The page
+    // The focus left the page (the selection rule with the page as sender). The page
     // runs it itself when the focus moves from one of its controls to a
     // control outside it.
     void pageLeft();
@@ -48,7 +48,7 @@ private:
     void onFocusChanged(QWidget* old, QWidget* now);
     bool contains(const QWidget* w) const;
 
-    CalendarEvents& calendar_;
+    CalendarEditor& calendar_;
     TimeHelpBox& help_;
     std::array<QLineEdit*, 9> on_{};
     std::array<QLineEdit*, 9> off_{};

@@ -15,7 +15,7 @@ EventLogView::EventLogView(const EventLog& log, QWidget* parent)
       dirty_(EventLog::LineCount, false),
       refresh_([this] { refreshLines(); })
 {
-    setObjectName(QStringLiteral("Memo2"));
+    setObjectName(QStringLiteral("eventLog"));
     setReadOnly(true);
     setFont(fixedFont());
     setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -11,7 +11,7 @@ class EventLog;
 
 namespace zendrell::ui {
 
-// The event log view (Memo2): read-only, fixed pitch, no wrap, always the 204
+// The event log view: read-only, fixed pitch, no wrap, always the 204
 // lines of the EventLog. A changed line is replaced in place by its index; the
 // repaint waits for the next pass of the event loop, so a program that logs
 // every scan does not spend its time laying out text.

@@ -2,8 +2,8 @@
 
 #include "deferred_call.h"
 #include "engine/controller.h"
-#include "engine/field.h"
-#include "engine/key_filters.h"
+#include "base/field.h"
+#include "base/key_filters.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -129,12 +129,12 @@ protected:
             break;
         }
         case QEvent::KeyPress: {
-            // Every key that makes a character must pass DecCheck, control
+            // Every key that makes a character must pass the digit filter, control
             // characters included (Ctrl+V pastes nothing). Keys without a
             // character (arrows, Home, End) and Delete move and erase as usual.
             const QString text = static_cast<QKeyEvent*>(event)->text();
             for (QChar c : text) {
-                if (c.unicode() != 0x7f && decCheck(c).isNull())
+                if (c.unicode() != 0x7f && digitKeyFilter(c).isNull())
                     return true;
             }
             break;

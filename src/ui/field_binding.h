@@ -35,7 +35,7 @@ QString cutLongLines(const QString& text, int limit);
 
 // The four rules of a preset field (timers, counters, flasher period): a
 // change marks the program changed (the field's own rule), a click stops the
-// run, leaving the field runs the leave rule, typed keys pass DecCheck.
+// run, leaving the field runs the leave rule, typed keys pass the digit filter.
 void installPresetRules(QLineEdit* edit, Field& field, Controller& controller);
 
 } // namespace zendrell::ui

@@ -28,7 +28,7 @@ HeaderStrip::HeaderStrip(QWidget* parent) : QWidget(parent)
     setPalette(pal);
 
     header_ = new QLabel(HeaderText, this);
-    header_->setObjectName(QStringLiteral("Memo4"));
+    header_->setObjectName(QStringLiteral("timerCounterHeader"));
     header_->setTextFormat(Qt::PlainText);
     header_->setFocusPolicy(Qt::NoFocus);
     header_->setEnabled(false);
@@ -37,14 +37,14 @@ HeaderStrip::HeaderStrip(QWidget* parent) : QWidget(parent)
     header_->setPalette(hp);
 
     wheel_ = new ClipWidget(ClipWidget::Kind::Wheel, this);
-    wheel_->setObjectName(QStringLiteral("Animate1"));
+    wheel_->setObjectName(QStringLiteral("runWheel"));
     for (int k = 1; k <= 4; ++k) {
         auto* clip = new ClipWidget(ClipWidget::Kind::Timer, this);
-        clip->setObjectName(QStringLiteral("Tim%1").arg(k));
+        clip->setObjectName(QStringLiteral("timerClip%1").arg(20 + k));
         clip->hide();
         timers_[static_cast<std::size_t>(k)] = clip;
         auto* display = new QLineEdit(this);
-        display->setObjectName(QStringLiteral("Edit%1").arg(16 + k));
+        display->setObjectName(QStringLiteral("counterDisplay%1").arg(30 + k));
         display->setReadOnly(true);
         display->setFocusPolicy(Qt::NoFocus);
         display->setAlignment(Qt::AlignCenter);

@@ -10,7 +10,7 @@ namespace zendrell::ui {
 
 class ClipWidget;
 
-// The timer and counter strip under the event log: the header line (Memo4)
+// The timer and counter strip under the event log: the header line
 // with the four timer clips under 21-24, the four counter displays under
 // 31-34, the run wheel at its left end and the captions "Run", "Timers" and
 // "Counters" under the three groups. The children are placed under the

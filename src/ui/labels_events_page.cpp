@@ -1,6 +1,6 @@
 #include "labels_events_page.h"
 
-#include "engine/controller.h"
+#include "window/session.h"
 #include "field_binding.h"
 #include "ui_fonts.h"
 
@@ -16,28 +16,26 @@
 
 namespace zendrell::ui {
 
-LabelsEventsPage::LabelsEventsPage(Controller& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller)
+LabelsEventsPage::LabelsEventsPage(Session& session, QWidget* parent)
+    : QWidget(parent), session_(session)
 {
-    Form& form = controller.form();
+    SetupFields& form = session.fields();
     auto* top = new QHBoxLayout(this);
     const QFontMetrics fm(font());
     const int labelWidth = fm.averageCharWidth() * 22;
 
-    // Labels: the program counts as changed at every edit.
-    auto labelEdit = [&](const QString& name, QWidget* parent) {
+    auto labelEdit = [&](const QString& name, Field& field, QWidget* parent) {
         auto* edit = new QLineEdit(parent);
         edit->setObjectName(name);
-        edit->setMaxLength(30);
         edit->setMinimumWidth(labelWidth);
-        connect(edit, &QLineEdit::textChanged, this, [this] { controller_.state().programSaved = false; });
+        bindLineEdit(edit, field);
         return edit;
     };
 
     auto* inGroup = new QGroupBox(QStringLiteral("Input Labels"), this);
     auto* inLayout = new QVBoxLayout(inGroup);
     for (int n = 1; n <= 5; ++n) {
-        inputs_[static_cast<std::size_t>(n)] = labelEdit(QStringLiteral("IL%1").arg(n), inGroup);
+        inputs_[static_cast<std::size_t>(n)] = labelEdit(QStringLiteral("inputLabel%1").arg(n), form.inputLabels[static_cast<std::size_t>(n)], inGroup);
         inLayout->addWidget(inputs_[static_cast<std::size_t>(n)]);
     }
     inColour_ = new QPushButton(QStringLiteral("&Input Colour"), inGroup);
@@ -53,7 +51,7 @@ LabelsEventsPage::LabelsEventsPage(Controller& controller, QWidget* parent)
     auto* outGroup = new QGroupBox(QStringLiteral("Output Labels"), this);
     auto* outLayout = new QGridLayout(outGroup);
     for (int n = 1; n <= 8; ++n) {
-        outputs_[static_cast<std::size_t>(n)] = labelEdit(QStringLiteral("OL%1").arg(n), outGroup);
+        outputs_[static_cast<std::size_t>(n)] = labelEdit(QStringLiteral("outputLabel%1").arg(n), form.outputLabels[static_cast<std::size_t>(n)], outGroup);
         outLayout->addWidget(new QLabel(QString::number(n), outGroup), n - 1, 0);
         outLayout->addWidget(outputs_[static_cast<std::size_t>(n)], n - 1, 1);
     }
@@ -67,7 +65,7 @@ LabelsEventsPage::LabelsEventsPage(Controller& controller, QWidget* parent)
     const QFont fixed = fixedFont();
     for (int k = 1; k <= 5; ++k) {
         auto* edit = new QLineEdit(eventGroup);
-        edit->setObjectName(QStringLiteral("Event%1").arg(50 + k));
+        edit->setObjectName(QStringLiteral("message%1").arg(50 + k));
         edit->setFont(fixed);
         edit->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(25, QLatin1Char('M'))) + 12);
         bindLineEdit(edit, form.messages[static_cast<std::size_t>(k)]);
@@ -80,11 +78,11 @@ LabelsEventsPage::LabelsEventsPage(Controller& controller, QWidget* parent)
     auto* soundGroup = new QGroupBox(QStringLiteral("Sound Event"), this);
     auto* soundLayout = new QGridLayout(soundGroup);
     wav_ = new QLineEdit(soundGroup);
-    wav_->setObjectName(QStringLiteral("Wav"));
+    wav_->setObjectName(QStringLiteral("soundFile"));
     bindLineEdit(wav_, form.soundFile);
     browse_ = new QPushButton(QStringLiteral("&Browse"), soundGroup);
     play_ = new QToolButton(soundGroup);
-    play_->setObjectName(QStringLiteral("SpeedButton9"));
+    play_->setObjectName(QStringLiteral("testPlayButton"));
     play_->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     play_->setToolTip(QStringLiteral("Play"));
     soundLayout->addWidget(wav_, 0, 0, 1, 3);
@@ -98,12 +96,12 @@ LabelsEventsPage::LabelsEventsPage(Controller& controller, QWidget* parent)
 
     connect(browse_, &QPushButton::clicked, this, &LabelsEventsPage::browse);
     connect(play_, &QToolButton::clicked, this,
-            [this] { controller_.testPlay(); });
+            [this] { session_.controller().testPlay(); });
 }
 
 void LabelsEventsPage::browse()
 {
-    controller_.soundFileBrowsed(chooseSoundFile ? chooseSoundFile() : QString());
+    session_.controller().soundFileBrowsed(chooseSoundFile ? chooseSoundFile() : QString());
 }
 
 } // namespace zendrell::ui

@@ -9,19 +9,18 @@ class QPushButton;
 class QToolButton;
 
 namespace zendrell {
-class Controller;
+class Session;
 }
 
 namespace zendrell::ui {
 
-// The "Labels && Events" page: the input and output label fields (IL1-IL5,
-// OL1-OL8) with the two colour buttons, the "Event Text" group with the five
+// The "Labels && Events" page: the five input and eight output label fields with the two colour buttons, the "Event Text" group with the five
 // message texts of outputs 51-55, and the sound file of output 91 with its
 // "&Browse" and test-play buttons.
 class LabelsEventsPage final : public QWidget {
     Q_OBJECT
 public:
-    LabelsEventsPage(Controller& controller, QWidget* parent = nullptr);
+    LabelsEventsPage(Session& session, QWidget* parent = nullptr);
 
     QLineEdit* inputLabel(int n) const { return inputs_[static_cast<std::size_t>(n)]; }
     QLineEdit* outputLabel(int n) const { return outputs_[static_cast<std::size_t>(n)]; }
@@ -43,7 +42,7 @@ signals:
 private:
     void browse();
 
-    Controller& controller_;
+    Session& session_;
     std::array<QLineEdit*, 6> inputs_{};
     std::array<QLineEdit*, 9> outputs_{};
     std::array<QLineEdit*, 6> messages_{};

@@ -5,8 +5,7 @@
 #include "controller_page.h"
 #include "daily_page.h"
 #include "dates_page.h"
-#include "engine/controller.h"
-#include "engine/startup.h"
+#include "window/session.h"
 #include "event_log_view.h"
 #include "field_binding.h"
 #include "header_strip.h"
@@ -59,14 +58,28 @@ QWidget* container(QWidget* content)
     return w;
 }
 
+// A colour text "$00BBGGRR" as a colour; anything else paints nothing.
+QColor colourOf(const QString& text)
+{
+    bool ok = false;
+    const uint value = text.startsWith(u'$') ? text.mid(1).toUInt(&ok, 16) : 0;
+    if (!ok)
+        return {};
+    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+}
+
+QString colourText(const QColor& c)
+{
+    const uint value = uint(c.red()) | (uint(c.green()) << 8) | (uint(c.blue()) << 16);
+    return QStringLiteral("$%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+}
+
 } // namespace
 
-MainWindow::MainWindow(Controller& controller, QWidget* parent)
-    : QMainWindow(parent),
-      controller_(controller),
-      inputLabelColour_(0xFF, 0xFF, 0x80), // $0080FFFF
-      outputLabelColour_(0xFF, 0xFF, 0x80)
+MainWindow::MainWindow(Session& session, QWidget* parent)
+    : QMainWindow(parent), session_(session)
 {
+    Controller& controller = session.controller();
     setWindowTitle(QStringLiteral("Zendrell v3.0"));
 
     auto* central = new QWidget(this);
@@ -75,23 +88,23 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
     column->setSpacing(4);
 
     tabs_ = new QTabWidget(central);
-    tabs_->setObjectName(QStringLiteral("PageControl1"));
+    tabs_->setObjectName(QStringLiteral("pages"));
     // Every tab stays in sight: the window is as wide as its tabs need.
     tabs_->tabBar()->setUsesScrollButtons(false);
-    controllerPage_ = new ControllerPage(controller_.log());
+    controllerPage_ = new ControllerPage(controller.log());
     codeEditor_ = new QPlainTextEdit;
-    codeEditor_->setObjectName(QStringLiteral("Memo1"));
+    codeEditor_->setObjectName(QStringLiteral("codeEditor"));
     codeEditor_->setFont(fixedFont());
     codeEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     codeEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    bindPlainText(codeEditor_, controller_.form().code, CodeShownLineLength);
-    labelsPage_ = new LabelsEventsPage(controller_);
-    timersPage_ = new TimersCountersPage(controller_);
+    bindPlainText(codeEditor_, session.fields().code, CodeShownLineLength);
+    labelsPage_ = new LabelsEventsPage(session);
+    timersPage_ = new TimersCountersPage(session);
     quickHelp_ = new QuickHelpView;
     // The time help box lives from start to end, like the other boxes.
     timeHelp_ = new TimeHelpBox(this);
-    datesPage_ = new DatesPage(controller_.calendar(), *timeHelp_);
-    dailyPage_ = new DailyPage(controller_.calendar());
+    datesPage_ = new DatesPage(session.calendar(), *timeHelp_);
+    dailyPage_ = new DailyPage(session.calendar());
 
     // The I/O Tester page is put in later (setPage).
     const std::array<QWidget*, 8> contents{controllerPage_, codeEditor_, labelsPage_, timersPage_,
@@ -106,7 +119,7 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
 
     buildMenus();
     portStatus_ = new QLabel(this);
-    portStatus_->setObjectName(QStringLiteral("PortStatus"));
+    portStatus_->setObjectName(QStringLiteral("portStatus"));
     statusBar()->addWidget(portStatus_, 1);
     statusBar()->setSizeGripEnabled(false);
 
@@ -118,30 +131,26 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
 
     // Counter displays follow the counts at most once per event-loop pass.
     for (int k = 1; k <= 4; ++k)
-        bindDisplay(controllerPage_->strip()->counterDisplay(k), controller_.form().counterDisplays[static_cast<std::size_t>(k)]);
+        bindDisplay(controllerPage_->strip()->counterDisplay(k), controller.counters().display(k));
 
     connect(labelsPage_, &LabelsEventsPage::inputColourClicked, this, [this] {
-        const QColor c = QColorDialog::getColor(inputLabelColour_, this);
-        if (c.isValid()) {
-            inputLabelColour_ = c;
-            controller_.state().programSaved = false;
-        }
+        const QColor c = QColorDialog::getColor(colourOf(session_.setup().inputLabelColour), this);
+        if (c.isValid())
+            session_.window().labelColourChosen(true, colourText(c));
     });
     connect(labelsPage_, &LabelsEventsPage::outputColourClicked, this, [this] {
-        const QColor c = QColorDialog::getColor(outputLabelColour_, this);
-        if (c.isValid()) {
-            outputLabelColour_ = c;
-            controller_.state().programSaved = false;
-        }
+        const QColor c = QColorDialog::getColor(colourOf(session_.setup().outputLabelColour), this);
+        if (c.isValid())
+            session_.window().labelColourChosen(false, colourText(c));
     });
 
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
 
-    controller_.setView(this);
+    controller.setView(this);
     controlsChanged();
     portChanged();
-    inputLampsChanged(controller_.inputLamps());
-    outputLampsChanged(controller_.outputLamps());
+    inputLampsChanged(controller.inputLamps());
+    outputLampsChanged(controller.outputLamps());
     placeAtStart();
 }
 
@@ -156,7 +165,7 @@ void MainWindow::placeAtStart()
 
 MainWindow::~MainWindow()
 {
-    controller_.setView(nullptr);
+    session_.controller().setView(nullptr);
 }
 
 QWidget* MainWindow::buildBottomRow()
@@ -166,25 +175,25 @@ QWidget* MainWindow::buildBottomRow()
     layout->setContentsMargins(4, 0, 4, 0);
 
     helpPanel_ = new QToolButton(row);
-    helpPanel_->setObjectName(QStringLiteral("Panel3"));
+    helpPanel_->setObjectName(QStringLiteral("helpPanel"));
     helpPanel_->setText(QStringLiteral("?"));
     helpPanel_->setFont(boldFont(font()));
     helpPanel_->hide();
     connect(helpPanel_, &QToolButton::clicked, this, &MainWindow::helpPanelClicked);
 
     run_ = new QPushButton(QStringLiteral("&Run"), row);
-    run_->setObjectName(QStringLiteral("btnRun"));
+    run_->setObjectName(QStringLiteral("runButton"));
     stop_ = new QPushButton(QStringLiteral("&Stop"), row);
-    stop_->setObjectName(QStringLiteral("btnStop"));
+    stop_->setObjectName(QStringLiteral("stopButton"));
     fileLabel_ = new QLabel(row);
-    fileLabel_->setObjectName(QStringLiteral("FileLabel"));
+    fileLabel_->setObjectName(QStringLiteral("fileLabel"));
     fileLabel_->setFont(boldFont(font()));
     fileLabel_->setTextFormat(Qt::PlainText);
     fileLabel_->hide();
     clearLog_ = new QPushButton(QStringLiteral("Clear &Log"), row);
-    clearLog_->setObjectName(QStringLiteral("btnLog"));
+    clearLog_->setObjectName(QStringLiteral("clearLogButton"));
     close_ = new QPushButton(QStringLiteral("&Close"), row);
-    close_->setObjectName(QStringLiteral("btnClose"));
+    close_->setObjectName(QStringLiteral("closeButton"));
 
     layout->addWidget(helpPanel_);
     layout->addWidget(run_);
@@ -194,9 +203,9 @@ QWidget* MainWindow::buildBottomRow()
     layout->addWidget(clearLog_);
     layout->addWidget(close_);
 
-    connect(run_, &QPushButton::clicked, this, [this] { controller_.run(); });
-    connect(stop_, &QPushButton::clicked, this, [this] { controller_.stop(); });
-    connect(clearLog_, &QPushButton::clicked, this, [this] { controller_.clearLog(); });
+    connect(run_, &QPushButton::clicked, this, [this] { session_.controller().run(); });
+    connect(stop_, &QPushButton::clicked, this, [this] { session_.controller().stop(); });
+    connect(clearLog_, &QPushButton::clicked, this, [this] { session_.controller().clearLog(); });
     connect(close_, &QPushButton::clicked, this, &QWidget::close);
     return row;
 }
@@ -217,7 +226,7 @@ void MainWindow::buildMenus()
 
     portMenu_ = menuBar()->addMenu(QStringLiteral("&Port"));
     // Opening the menu counts as a change, whether or not an item is chosen.
-    connect(portMenu_, &QMenu::aboutToShow, this, [this] { controller_.state().programSaved = false; });
+    connect(portMenu_, &QMenu::aboutToShow, this, [this] { session_.portMenu().opened(); });
     auto* lpt = new QActionGroup(this);
     // Radio look; the check marks themselves follow the controller.
     lpt->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -227,56 +236,31 @@ void MainWindow::buildMenus()
         a->setCheckable(true);
         lpt->addAction(a);
     }
-    connect(lpt1_, &QAction::triggered, this, [this] { chooseLpt(1); });
-    connect(lpt2_, &QAction::triggered, this, [this] { chooseLpt(2); });
+    connect(lpt1_, &QAction::triggered, this, [this] { session_.portMenu().chooseLpt(1); });
+    connect(lpt2_, &QAction::triggered, this, [this] { session_.portMenu().chooseLpt(2); });
     portMenu_->addSeparator();
     activeHigh_ = portMenu_->addAction(QStringLiteral("Set Inputs Active High"));
     activeHigh_->setCheckable(true);
     activeHigh_->setChecked(true);
-    connect(activeHigh_, &QAction::triggered, this, [this] {
-        ControllerState& s = controller_.state();
-        s.inputsActiveHigh = !s.inputsActiveHigh;
-        activeHigh_->setChecked(s.inputsActiveHigh);
-        emit inputSenseChanged(s.inputsActiveHigh);
-    });
+    connect(activeHigh_, &QAction::triggered, this, [this] { session_.portMenu().toggleInputSense(); });
     disableOutputs_ = portMenu_->addAction(QStringLiteral("Disable Outputs (1 - 8)"));
     disableOutputs_->setCheckable(true);
-    connect(disableOutputs_, &QAction::triggered, this, [this] {
-        ControllerState& s = controller_.state();
-        s.outputsDisabled = !s.outputsDisabled;
-        disableOutputs_->setChecked(s.outputsDisabled);
-        controllerPage_->outputsDisabledLabel()->setVisible(s.outputsDisabled);
-    });
+    connect(disableOutputs_, &QAction::triggered, this, [this] { session_.portMenu().toggleOutputsDisabled(); });
 
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
     connect(helpMenu_->addAction(QStringLiteral("&About...")), &QAction::triggered, this,
             [this] { about_->showOver(this); });
 }
 
-void MainWindow::chooseLpt(int which)
-{
-    const QString name = which == 1 ? QStringLiteral("LPT1") : QStringLiteral("LPT2");
-    if (controller_.checkedLpt() != which) {
-        controller_.state().portName = name;
-        controller_.setPort(name);
-    }
-    portChanged();
-    emit portNameChosen(controller_.state().portName);
-}
-
 bool MainWindow::startUp()
 {
-    const bool done = zendrell::startUp(controller_);
-    const ControllerState& s = controller_.state();
-    controllerPage_->outputsDisabledLabel()->setVisible(s.outputsDisabled);
-    disableOutputs_->setChecked(s.outputsDisabled);
-    activeHigh_->setChecked(s.inputsActiveHigh);
+    bool done;
     {
         const QSignalBlocker quiet(tabs_); // setting the page runs no page change
         tabs_->setCurrentIndex(static_cast<int>(Page::Controller));
+        done = session_.startUp();
     }
-    doColours();
-    portChanged();
+    bottomRowChanged();
     return done;
 }
 
@@ -322,61 +306,13 @@ void MainWindow::setPortStatus(const QString& text)
 
 // --- Page change ---
 
-BottomRow MainWindow::bottomRow() const
-{
-    return {!run_->isHidden(), !stop_->isHidden(), !clearLog_->isHidden(), !helpPanel_->isHidden(),
-            !fileLabel_->isHidden()};
-}
-
-void MainWindow::applyBottomRow(const BottomRow& row)
-{
-    run_->setVisible(row.run);
-    stop_->setVisible(row.stop);
-    clearLog_->setVisible(row.clearLog);
-    helpPanel_->setVisible(row.help);
-    fileLabel_->setVisible(row.fileLabel);
-}
-
 void MainWindow::onPageChanged(int index)
 {
     const Page page = static_cast<Page>(index);
-    applyBottomRow(bottomRowAfter(page, bottomRow()));
-    switch (page) {
-    case Page::IoTester:
-        // The tester's polling loop is added by the tester page (pageEntered).
-        controller_.stop();
-        controller_.state().stopRequested = true;
-        break;
-    case Page::Controller:
-        controllerPage_->strip()->runWheel()->show();
-        controller_.state().outputByte = 0;
-        controller_.doLights(0);
-        doColours();
-        copyLabels();
-        break;
-    case Page::Dates:
+    session_.window().enterPage(page);
+    if (page == Page::Dates)
         datesPage_->pageShown();
-        break;
-    case Page::DailyEvents:
-        dailyPage_->pageShown();
-        break;
-    default:
-        break;
-    }
     emit pageEntered(page);
-}
-
-void MainWindow::doColours()
-{
-    controllerPage_->setLabelColours(inputLabelColour_, outputLabelColour_);
-}
-
-void MainWindow::copyLabels()
-{
-    for (int n = 1; n <= 5; ++n)
-        controllerPage_->inputLabel(n)->setText(labelsPage_->inputLabel(n)->text());
-    for (int n = 1; n <= 8; ++n)
-        controllerPage_->outputLabel(n)->setText(labelsPage_->outputLabel(n)->text());
 }
 
 // --- View ---
@@ -403,7 +339,7 @@ void MainWindow::outputLampsChanged(std::uint8_t lamps)
 
 void MainWindow::controlsChanged()
 {
-    const ControlsState& c = controller_.controls();
+    const ControlsState& c = session_.controller().controls();
     run_->setEnabled(c.runEnabled);
     stop_->setEnabled(c.stopEnabled);
     for (QMenu* m : {fileMenu_, portMenu_, helpMenu_})
@@ -422,7 +358,7 @@ void MainWindow::controlsChanged()
 void MainWindow::timerAnimationChanged(int k)
 {
     ClipWidget* clip = controllerPage_->strip()->timerClip(k);
-    switch (controller_.timerAnimation(k)) {
+    switch (session_.controller().timerAnimation(k)) {
     case TimerAnimation::Hidden:
         clip->stop();
         clip->hide();
@@ -440,8 +376,38 @@ void MainWindow::timerAnimationChanged(int k)
 
 void MainWindow::portChanged()
 {
-    lpt1_->setChecked(controller_.checkedLpt() == 1);
-    lpt2_->setChecked(controller_.checkedLpt() == 2);
+    const Controller& c = session_.controller();
+    lpt1_->setChecked(c.checkedLpt() == 1);
+    lpt2_->setChecked(c.checkedLpt() == 2);
+    activeHigh_->setChecked(session_.setup().inputsActiveHigh);
+    disableOutputs_->setChecked(session_.setup().outputsDisabled);
+    controllerPage_->outputsDisabledLabel()->setVisible(session_.portMenu().outputsDisabledNoticeShown());
+}
+
+void MainWindow::bottomRowChanged()
+{
+    const BottomRow& row = session_.window().bottomRow();
+    run_->setVisible(row.run);
+    stop_->setVisible(row.stop);
+    clearLog_->setVisible(row.clearLog);
+    helpPanel_->setVisible(row.help);
+    fileLabel_->setVisible(row.fileLabel);
+}
+
+void MainWindow::showRunWheel()
+{
+    controllerPage_->strip()->runWheel()->show();
+}
+
+void MainWindow::labelsChanged()
+{
+    const SetupModel& s = session_.setup();
+    controllerPage_->setLabelColours(colourOf(session_.window().shownInputColour()),
+                                     colourOf(session_.window().shownOutputColour()));
+    for (int n = 1; n <= 5; ++n)
+        controllerPage_->inputLabel(n)->setText(s.inputCaptions[static_cast<std::size_t>(n)]);
+    for (int n = 1; n <= 8; ++n)
+        controllerPage_->outputLabel(n)->setText(s.outputCaptions[static_cast<std::size_t>(n)]);
 }
 
 // --- Window events ---
@@ -449,21 +415,15 @@ void MainWindow::portChanged()
 void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        controller_.clearMemo();
-    }
+    session_.window().windowShown();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // A scan running beneath this handler ends after its current line and
-    // scan; the full closing sequence (questions, resetting the outputs)
-    // comes with the file commands.
-    ControllerState& s = controller_.state();
-    s.stopRequested = true;
-    s.lineDone = true;
-    event->accept();
+    if (session_.window().requestClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace zendrell::ui

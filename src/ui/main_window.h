@@ -2,7 +2,7 @@
 
 #include "engine/view.h"
 #include "open_file_dialog.h"
-#include "page_switch.h"
+#include "window/page.h"
 
 #include <QMainWindow>
 #include <array>
@@ -16,7 +16,7 @@ class QTabWidget;
 class QToolButton;
 
 namespace zendrell {
-class Controller;
+class Session;
 }
 
 namespace zendrell::ui {
@@ -36,11 +36,10 @@ class TimersCountersPage;
 class MainWindow final : public QMainWindow, public View {
     Q_OBJECT
 public:
-    explicit MainWindow(Controller& controller, QWidget* parent = nullptr);
+    explicit MainWindow(Session& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The start-up sequence: the controller's defaults, then the window's own
-    // steps (Outputs Disabled label, Port menu checks, the Controller page).
+    // The start-up sequence of the session, shown on the Controller page.
     // Returns whether every step was done.
     bool startUp();
 
@@ -60,9 +59,12 @@ public:
     void controlsChanged() override;
     void timerAnimationChanged(int k) override;
     void portChanged() override;
+    void bottomRowChanged() override;
+    void showRunWheel() override;
+    void labelsChanged() override;
 
     // --- For the composition root and the tests ---
-    Controller& controller() { return controller_; }
+    Session& session() { return session_; }
     QTabWidget* tabs() const { return tabs_; }
     ControllerPage* controllerPage() const { return controllerPage_; }
     TimersCountersPage* timersCountersPage() const { return timersPage_; }
@@ -96,15 +98,10 @@ public slots:
     void setPortStatus(const QString& text);
 
 signals:
-    // After the page-change actions of the window have run (the Dates, Daily
-    // Events and I/O Tester pages add their own here).
-    void pageEntered(zendrell::ui::Page page);
+    // After the page-change actions of the core have run.
+    void pageEntered(zendrell::Page page);
     // The "?" panel was clicked.
     void helpPanelClicked();
-    // "LPT1"/"LPT2" was chosen (the tester writes its panel captions).
-    void portNameChosen(const QString& portName);
-    // "Set Inputs Active High" was toggled.
-    void inputSenseChanged(bool activeHigh);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -115,13 +112,8 @@ private:
     void buildMenus();
     QWidget* buildBottomRow();
     void onPageChanged(int index);
-    void chooseLpt(int which);
-    void applyBottomRow(const BottomRow& row);
-    BottomRow bottomRow() const;
-    void doColours();
-    void copyLabels();
 
-    Controller& controller_;
+    Session& session_;
     QTabWidget* tabs_;
     std::array<QWidget*, 8> containers_{};
     ControllerPage* controllerPage_;
@@ -148,10 +140,7 @@ private:
     QAction* disableOutputs_ = nullptr;
     AboutBox* about_;
     OpenFileDialog openDialog_;
-    QColor inputLabelColour_;
-    QColor outputLabelColour_;
     bool runAnimating_ = false;
-    bool shownOnce_ = false;
 };
 
 } // namespace zendrell::ui

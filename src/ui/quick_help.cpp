@@ -41,7 +41,7 @@ QStringList quickHelpLines()
 
 QuickHelpView::QuickHelpView(QWidget* parent) : QPlainTextEdit(parent)
 {
-    setObjectName(QStringLiteral("Memo3"));
+    setObjectName(QStringLiteral("quickHelp"));
     setReadOnly(true);
     setFont(fixedFont(true));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);

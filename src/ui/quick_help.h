@@ -8,7 +8,7 @@ namespace zendrell::ui {
 // The 27 lines of the Quick Help page, tabs included.
 QStringList quickHelpLines();
 
-// The Quick Help page (Memo3): read-only, word-wrapping, bold fixed pitch on
+// The Quick Help page: read-only, word-wrapping, bold fixed pitch on
 // pale yellow.
 class QuickHelpView final : public QPlainTextEdit {
     Q_OBJECT

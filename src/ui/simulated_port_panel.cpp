@@ -42,7 +42,7 @@ SimulatedPortPanel::SimulatedPortPanel(LinuxPort& port, QWidget* parent)
     for (std::size_t i = 0; i < kPinOrder.size(); ++i) {
         const int pin = kPinOrder[i];
         auto* box = new QCheckBox(tr("Pin %1").arg(pin), this);
-        box->setObjectName(QStringLiteral("Pin%1").arg(pin));
+        box->setObjectName(QStringLiteral("pin%1").arg(pin));
         box->setToolTip(tr("Checked: pin %1 is high (input %2)").arg(pin).arg(i + 1));
         connect(box, &QCheckBox::clicked, this, [this, pin](bool high) { pinClicked(pin, high); });
         pins_[i] = box;
@@ -56,7 +56,7 @@ SimulatedPortPanel::SimulatedPortPanel(LinuxPort& port, QWidget* parent)
     for (int k = 0; k < 8; ++k) {
         auto* name = new QLabel(QStringLiteral("D%1").arg(k), this);
         auto* lamp = new QLabel(this);
-        lamp->setObjectName(QStringLiteral("D%1").arg(k));
+        lamp->setObjectName(QStringLiteral("dataLine%1").arg(k));
         lamp->setFixedSize(12, 12);
         lamp->setToolTip(tr("D%1 (connector pin %2)").arg(k).arg(k + 2));
         paintLamp(lamp, false);

@@ -14,7 +14,7 @@ TimeHelpBox::TimeHelpBox(QWidget* parent)
       text_(new QPlainTextEdit(this)),
       ok_(new QPushButton(QStringLiteral("OK"), this))
 {
-    setObjectName(QStringLiteral("Form4"));
+    setObjectName(QStringLiteral("timeHelpBox"));
     setWindowTitle(TimeHelp::caption());
     setModal(false);
     text_->setReadOnly(true);

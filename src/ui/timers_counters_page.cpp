@@ -1,6 +1,6 @@
 #include "timers_counters_page.h"
 
-#include "engine/controller.h"
+#include "window/session.h"
 #include "field_binding.h"
 
 #include <QFontMetrics>
@@ -29,15 +29,16 @@ QLineEdit* presetEdit(const QString& name, Field& field, Controller& controller,
 
 } // namespace
 
-TimersCountersPage::TimersCountersPage(Controller& controller, QWidget* parent) : QWidget(parent)
+TimersCountersPage::TimersCountersPage(Session& session, QWidget* parent) : QWidget(parent)
 {
-    Form& form = controller.form();
+    Controller& controller = session.controller();
+    SetupFields& form = session.fields();
     auto* row = new QHBoxLayout(this);
 
     auto* timerGroup = new QGroupBox(QStringLiteral("Timers (mSec)"), this);
     auto* timerForm = new QFormLayout(timerGroup);
     for (int k = 1; k <= 4; ++k) {
-        auto* edit = presetEdit(QStringLiteral("Edit%1").arg(2 + k), form.timerPresets[static_cast<std::size_t>(k)],
+        auto* edit = presetEdit(QStringLiteral("timerPreset%1").arg(20 + k), form.timerPresets[static_cast<std::size_t>(k)],
                                 controller, timerGroup);
         timers_[static_cast<std::size_t>(k)] = edit;
         timerForm->addRow(QString::number(20 + k), edit);
@@ -47,7 +48,7 @@ TimersCountersPage::TimersCountersPage(Controller& controller, QWidget* parent) 
     auto* counterGroup = new QGroupBox(QStringLiteral("Counters"), this);
     auto* counterForm = new QFormLayout(counterGroup);
     for (int k = 1; k <= 4; ++k) {
-        auto* edit = presetEdit(QStringLiteral("Edit%1").arg(12 + k), form.counterPresets[static_cast<std::size_t>(k)],
+        auto* edit = presetEdit(QStringLiteral("counterPreset%1").arg(30 + k), form.counterPresets[static_cast<std::size_t>(k)],
                                 controller, counterGroup);
         counters_[static_cast<std::size_t>(k)] = edit;
         counterForm->addRow(QString::number(30 + k), edit);
@@ -56,7 +57,7 @@ TimersCountersPage::TimersCountersPage(Controller& controller, QWidget* parent) 
 
     auto* flashGroup = new QGroupBox(QStringLiteral("Flasher (mSec)"), this);
     auto* flashForm = new QFormLayout(flashGroup);
-    flash_ = presetEdit(QStringLiteral("Flash"), form.flash, controller, flashGroup);
+    flash_ = presetEdit(QStringLiteral("flasherPeriod"), form.flash, controller, flashGroup);
     flashForm->addRow(QStringLiteral("99"), flash_);
     row->addWidget(flashGroup, 0, Qt::AlignTop);
     row->addStretch(1);

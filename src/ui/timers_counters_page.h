@@ -6,18 +6,18 @@
 class QLineEdit;
 
 namespace zendrell {
-class Controller;
+class Session;
 }
 
 namespace zendrell::ui {
 
-// The "Timers && Counters" page: the timer presets 21-24 (Edit3-Edit6), the
-// counter presets 31-34 (Edit13-Edit16) and the flasher period 99 (Flash),
+// The "Timers && Counters" page: the timer presets 21-24, the
+// counter presets 31-34 and the flasher period 99,
 // each with the preset rules.
 class TimersCountersPage final : public QWidget {
     Q_OBJECT
 public:
-    TimersCountersPage(Controller& controller, QWidget* parent = nullptr);
+    TimersCountersPage(Session& session, QWidget* parent = nullptr);
 
     QLineEdit* timerPreset(int k) const { return timers_[static_cast<std::size_t>(k)]; }
     QLineEdit* counterPreset(int k) const { return counters_[static_cast<std::size_t>(k)]; }

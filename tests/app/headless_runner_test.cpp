@@ -23,7 +23,7 @@ TEST(HeadlessRunner, ParsesItsArguments)
 
 namespace {
 
-struct Session {
+struct RunnerRig {
     QTemporaryDir dir;
     QString out, err;
     QTextStream outStream{&out}, errStream{&err};
@@ -32,7 +32,8 @@ struct Session {
 
     // The rig's controller, but with the runner's boxes.
     MemoryPort& port = rig.port;
-    Controller controller{Services{rig.port, rig.clock, rig.pump, rig.timers, rig.sound, dialogs}};
+    Session session{Services{rig.port, rig.clock, rig.pump, rig.timers, rig.sound, dialogs}};
+    Controller& controller = session.controller();
     StreamLogView view{controller, outStream};
 
     int run(const QByteArray& code, const QString& portName = QStringLiteral("LPT2"), long yields = 500)
@@ -48,7 +49,7 @@ struct Session {
             if (n == yields)
                 controller.stop();
         };
-        return runHeadless(controller, dialogs, RunnerOptions{portName, path}, errStream);
+        return runHeadless(session, dialogs, RunnerOptions{portName, path}, errStream);
     }
 };
 
@@ -56,7 +57,7 @@ struct Session {
 
 TEST(HeadlessRunner, PrintsTheLogAndExitsZeroWhenStopped)
 {
-    Session s;
+    RunnerRig s;
     s.port.set(633, 0x88); // pin 15 high
     EXPECT_EQ(s.run("input 1 out 2\n"), 0);
     const QStringList lines = s.out.split('\n', Qt::SkipEmptyParts);
@@ -69,7 +70,7 @@ TEST(HeadlessRunner, PrintsTheLogAndExitsZeroWhenStopped)
 
 TEST(HeadlessRunner, ProgramErrorsGoToStandardErrorAndFail)
 {
-    Session s;
+    RunnerRig s;
     EXPECT_EQ(s.run("input x out 2\n"), 1);
     EXPECT_EQ(s.err, QStringLiteral("Error: Error in Line 1\ninput x out 2\n"));
     EXPECT_TRUE(s.out.contains(QStringLiteral("Error: x")));
@@ -77,17 +78,17 @@ TEST(HeadlessRunner, ProgramErrorsGoToStandardErrorAndFail)
 
 TEST(HeadlessRunner, UsesTheChosenPortAndReportsMissingFiles)
 {
-    Session s;
+    RunnerRig s;
     EXPECT_EQ(s.run("out 1\n", QStringLiteral("LPT1")), 0);
     EXPECT_EQ(s.port.at(888), 1);
     EXPECT_EQ(s.port.at(632), 0);
 
-    Session bad;
+    RunnerRig bad;
     EXPECT_EQ(bad.run("out 1\n", QStringLiteral("COM1")), 1);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("'COM1' is not a valid integer value.")));
 
-    Session missing;
+    RunnerRig missing;
     RunnerOptions o{QStringLiteral("LPT2"), missing.dir.filePath(QStringLiteral("none.cde"))};
-    EXPECT_EQ(runHeadless(missing.controller, missing.dialogs, o, missing.errStream), 1);
+    EXPECT_EQ(runHeadless(missing.session, missing.dialogs, o, missing.errStream), 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("cannot read")));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "calendar/calendar_events.h"
+#include "calendar/calendar_editor.h"
+#include "calendar/event_schedule.h"
 #include "calendar/date_time_text.h"
 #include "support/fake_dialogs.h"
+#include "support/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +16,13 @@ protected:
     static QDateTime moment(int d, int h, int mi, int s = 0, int ms = 0) { return QDateTime(QDate(2026, 6, d), QTime(h, mi, s, ms)); }
 
     void at(int d, int h, int mi, int s = 0, int ms = 0) { clock.setNow(moment(d, h, mi, s, ms)); }
-    bool date(int n) const { return state.dateEventFlags[static_cast<std::size_t>(60 + n)]; }
-    bool daily(int n) const { return state.dailyEventFlags[static_cast<std::size_t>(70 + n)]; }
-    Field& on(int n) { return cal.dateOn[static_cast<std::size_t>(n)]; }
-    Field& off(int n) { return cal.dateOff[static_cast<std::size_t>(n)]; }
-    CheckField& latch(int n) { return cal.latch[static_cast<std::size_t>(n)]; }
-    Field& start(int n) { return cal.dayStart[static_cast<std::size_t>(n)]; }
-    Field& mins(int n) { return cal.dayMinutes[static_cast<std::size_t>(n)]; }
+    bool date(int n) const { return schedule.dateFlag(n); }
+    bool daily(int n) const { return schedule.dailyFlag(n); }
+    Field& on(int n) { return fields.dateOn[static_cast<std::size_t>(n)]; }
+    Field& off(int n) { return fields.dateOff[static_cast<std::size_t>(n)]; }
+    CheckField& latch(int n) { return fields.latch[static_cast<std::size_t>(n)]; }
+    Field& start(int n) { return fields.dayStart[static_cast<std::size_t>(n)]; }
+    Field& mins(int n) { return fields.dayMinutes[static_cast<std::size_t>(n)]; }
     // Puts a text in a field past its change rule, as only a text that does
     // not read back could get there.
     static void force(Field& f, const QString& text)
@@ -32,9 +34,11 @@ protected:
     }
 
     ManualClock clock{moment(1, 12, 0)};
-    ControllerState state;
+    bool programSaved = true;
+    CalendarFields fields;
     FakeDialogs dialogs;
-    CalendarEvents cal{clock, state, dialogs};
+    EventSchedule schedule{clock, fields};
+    CalendarEditor cal{clock, fields, dialogs, [this] { programSaved = false; }};
 };
 
 } // namespace zendrell::test

@@ -9,7 +9,7 @@ protected:
     void step(int d, int h, int mi, int s = 0, int ms = 0)
     {
         at(d, h, mi, s, ms);
-        cal.refresh(state);
+        schedule.refresh();
     }
 };
 
@@ -33,9 +33,12 @@ TEST_F(Refresh, OnIsInclusiveAndOffIsExclusive)
 
 TEST_F(Refresh, BeforeTheOnMomentTheFlagKeepsItsValue)
 {
-    on(2).set(QStringLiteral("01/06/2026    13:00"));
+    // On at 12:00, then the on moment moves to 13:00.
+    on(2).set(QStringLiteral("01/06/2026    12:00"));
     off(2).set(QStringLiteral("01/06/2026    14:00"));
-    state.dateEventFlags[62] = true;
+    step(1, 12, 0);
+    ASSERT_TRUE(date(2));
+    on(2).set(QStringLiteral("01/06/2026    13:00"));
     step(1, 12, 30);
     EXPECT_TRUE(date(2));
 }
@@ -192,7 +195,7 @@ TEST_F(Refresh, AnUnreadableStartThrowsAtEveryStepAfterTheFlagsBeforeIt)
     for (int i = 0; i < 3; ++i) {
         at(1, 12, 0, i);
         try {
-            cal.refresh(state);
+            schedule.refresh();
             FAIL() << "no error";
         } catch (const ConversionError& e) {
             EXPECT_EQ(e.report(), QStringLiteral("'ab:cd' is not a valid time."));
@@ -201,10 +204,10 @@ TEST_F(Refresh, AnUnreadableStartThrowsAtEveryStepAfterTheFlagsBeforeIt)
         EXPECT_TRUE(daily(1)); // the starts before it were read ...
         EXPECT_TRUE(daily(2));  // (default "12:00")
         EXPECT_FALSE(daily(4)); // ... those after it were not
-        state.dailyEventFlags = {};
+        schedule.clearFlags();
     }
     start(3).set(QStringLiteral("12:00"));
-    EXPECT_NO_THROW(cal.refresh(state));
+    EXPECT_NO_THROW(schedule.refresh());
 }
 
 TEST_F(Refresh, AnUnreadableOnOrOffTextThrowsTheDateMessageInOrder)
@@ -214,7 +217,7 @@ TEST_F(Refresh, AnUnreadableOnOrOffTextThrowsTheDateMessageInOrder)
     force(off(1), QStringLiteral("bad off"));
     at(1, 12, 30);
     try {
-        cal.refresh(state);
+        schedule.refresh();
         FAIL() << "no error";
     } catch (const ConversionError& e) {
         EXPECT_EQ(e.report(), QStringLiteral("'31/02/2026    12:00' is not a valid date and time."));
@@ -222,7 +225,7 @@ TEST_F(Refresh, AnUnreadableOnOrOffTextThrowsTheDateMessageInOrder)
     EXPECT_TRUE(date(1));
     on(2).set(QStringLiteral("01/07/2026    12:00"));
     try {
-        cal.refresh(state);
+        schedule.refresh();
         FAIL() << "no error";
     } catch (const ConversionError& e) {
         EXPECT_EQ(e.report(), QStringLiteral("'bad off' is not a valid date and time."));
@@ -235,10 +238,10 @@ TEST_F(Refresh, TheSwitchTurnsTheRefreshOff)
 {
     on(1).set(QStringLiteral("01/06/2026    12:00"));
     off(1).set(QStringLiteral("01/06/2026    13:00"));
-    cal.setRefreshEnabled(false);
+    schedule.setRefreshEnabled(false);
     step(1, 12, 30);
     EXPECT_FALSE(date(1));
-    cal.setRefreshEnabled(true);
+    schedule.setRefreshEnabled(true);
     step(1, 12, 30);
     EXPECT_TRUE(date(1));
 }

@@ -11,9 +11,9 @@ constexpr std::size_t I(int n) { return static_cast<std::size_t>(n); }
 TEST(CalendarRun, AnUnreadableStartTextEndsTheRunAtItsFirstStepInItsRunningLook)
 {
     Rig rig;
-    CalendarEvents& cal = rig.controller.calendar();
-    cal.dayStart[I(3)].set(QStringLiteral("ab:cd"));
-    ASSERT_EQ(cal.dayStart[I(3)].text(), QStringLiteral("ab:cd"));
+    CalendarEditor& cal = rig.session.calendar();
+    cal.fields().dayStart[I(3)].set(QStringLiteral("ab:cd"));
+    ASSERT_EQ(cal.fields().dayStart[I(3)].text(), QStringLiteral("ab:cd"));
 
     rig.run(QStringLiteral("out 1"));
 
@@ -57,9 +57,9 @@ std::int64_t ms(int h, int mi) { return Clock::toLocalMs(QDateTime(QDate(2026, 6
 TEST(CalendarRun, ADateEventDrivesItsOutputBetweenItsMoments)
 {
     Rig rig;
-    CalendarEvents& cal = rig.controller.calendar();
-    cal.dateOn[I(1)].set(QStringLiteral("01/06/2026    12:01"));
-    cal.dateOff[I(1)].set(QStringLiteral("01/06/2026    12:02"));
+    CalendarEditor& cal = rig.session.calendar();
+    cal.fields().dateOn[I(1)].set(QStringLiteral("01/06/2026    12:01"));
+    cal.fields().dateOff[I(1)].set(QStringLiteral("01/06/2026    12:02"));
     const Trace trace = runWithMovingClock(rig, QStringLiteral("input 61 out 1"), 4000);
     ASSERT_GT(trace.points.back().first, ms(12, 3));
     int on = 0;
@@ -79,8 +79,8 @@ TEST(CalendarRun, ADateEventDrivesItsOutputBetweenItsMoments)
 TEST(CalendarRun, ADailyWindowAcrossTheRunAndItsRestart)
 {
     Rig rig;
-    CalendarEvents& cal = rig.controller.calendar();
-    cal.dayStart[I(5)].set(QStringLiteral("12:01"));
+    CalendarEditor& cal = rig.session.calendar();
+    cal.fields().dayStart[I(5)].set(QStringLiteral("12:01"));
     cal.setMinutes(5, 1);
     const Trace trace = runWithMovingClock(rig, QStringLiteral("input 75 out 2"), 4000);
     bool wasOn = false;
@@ -92,7 +92,7 @@ TEST(CalendarRun, ADailyWindowAcrossTheRunAndItsRestart)
         }
     }
     EXPECT_TRUE(wasOn);
-    EXPECT_FALSE(rig.controller.state().dailyEventFlags[75]);
+    EXPECT_FALSE(rig.controller.dailyFlag(5));
 
     // Started again after the window: off until the next day's start time.
     rig.clock.setNow(QDateTime(QDate(2026, 6, 2), QTime(12, 0, 30)));
@@ -107,19 +107,19 @@ TEST(CalendarRun, ADailyWindowAcrossTheRunAndItsRestart)
 TEST(CalendarRun, ALatchedEventIsOnAgainAtTheFirstStepOfARestartedRun)
 {
     Rig rig;
-    CalendarEvents& cal = rig.controller.calendar();
-    cal.latch[I(8)].set(true);
+    CalendarEditor& cal = rig.session.calendar();
+    cal.fields().latch[I(8)].set(true);
     rig.clock.advance(60'000);
     rig.run(QStringLiteral("input 68 out 3"), 30);
     EXPECT_TRUE(rig.data() & 4);
-    rig.controller.doLights(0);
-    rig.controller.state().dateEventFlags[68] = true;
+    rig.controller.showAndCommitOutputs(0);
+    ASSERT_TRUE(rig.controller.dateFlag(8));
     // A run whose first rule reads the flag before any other step.
     int firstStepValue = -1;
     const std::uint64_t stepsBefore = rig.controller.evaluationSteps();
     rig.onYield = [&](long) {
         if (firstStepValue < 0 && rig.controller.evaluationSteps() > stepsBefore)
-            firstStepValue = rig.controller.state().dateEventFlags[68];
+            firstStepValue = rig.controller.dateFlag(8);
     };
     rig.run(QStringLiteral("input 68 out 3"), 30);
     EXPECT_EQ(firstStepValue, 1);

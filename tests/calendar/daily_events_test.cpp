@@ -3,7 +3,7 @@
 namespace zendrell::test {
 namespace {
 
-using DailyControl = CalendarEvents::DailyControl;
+using DailyControl = CalendarEditor::DailyControl;
 
 class DailyEvents : public CalendarTest {};
 
@@ -88,10 +88,10 @@ TEST_F(DailyEvents, AShortStartTextBecomesThePickersTime)
 {
     cal.dailyTimePicked(QTime(7, 30)); // DateSelection 0: nothing written
     EXPECT_EQ(start(2).text(), QStringLiteral("12:00"));
-    state.programSaved = true;
+    programSaved = true;
     start(2).set(QStringLiteral("12:0"));
     EXPECT_EQ(start(2).text(), QStringLiteral("07:30"));
-    EXPECT_FALSE(state.programSaved);
+    EXPECT_FALSE(programSaved);
     start(2).set(QString());
     EXPECT_EQ(start(2).text(), QStringLiteral("07:30"));
 }
@@ -115,17 +115,17 @@ TEST_F(DailyEvents, StartFieldLeavingAppliesTheLimit)
     cal.setMinutes(6, 100);
     force(start(6), QStringLiteral("23:50"));
     EXPECT_EQ(cal.minutes(6), 100);
-    cal.minTime(6);
+    cal.completeStartTime(6);
     EXPECT_EQ(cal.minutes(6), 10);
 }
 
 TEST_F(DailyEvents, ShowingThePageSelectsEvent71AndAPickWritesIt)
 {
     at(1, 14, 22, 9);
-    state.programSaved = true;
-    cal.dailyPageShown();
+    programSaved = true;
+    cal.dailyPageEntered();
     EXPECT_EQ(cal.dateSelection(), 1);
-    EXPECT_FALSE(state.programSaved);
+    EXPECT_FALSE(programSaved);
     EXPECT_EQ(cal.dailyTimePicker(), QTime(14, 22, 9));
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ(cal.startFieldHighlighted(n), n == 1);
@@ -135,14 +135,14 @@ TEST_F(DailyEvents, ShowingThePageSelectsEvent71AndAPickWritesIt)
 
 TEST_F(DailyEvents, ClicksMoveTheSelectionAndSetTimeKeepsTheHighlight)
 {
-    cal.setDailyFlag(DailyControl::MinutesBox, 4);
+    cal.selectDailyEvent(DailyControl::MinutesBox, 4);
     EXPECT_EQ(cal.dateSelection(), 4);
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ(cal.startFieldHighlighted(n), n == 4);
-    cal.setDailyFlag(DailyControl::StartField, 6);
+    cal.selectDailyEvent(DailyControl::StartField, 6);
     EXPECT_EQ(cal.dateSelection(), 6);
     at(1, 5, 0);
-    cal.setTime();
+    cal.dailyPageFocused();
     EXPECT_EQ(cal.dateSelection(), 1);
     EXPECT_EQ(cal.dailyTimePicker(), QTime(5, 0));
     for (int n = 1; n <= 8; ++n)
@@ -150,7 +150,7 @@ TEST_F(DailyEvents, ClicksMoveTheSelectionAndSetTimeKeepsTheHighlight)
     // Any pick now goes to event 71, past times included.
     cal.dailyTimePicked(QTime(1, 2));
     EXPECT_EQ(start(1).text(), QStringLiteral("01:02"));
-    cal.setDailyFlag(DailyControl::Other);
+    cal.selectDailyEvent(DailyControl::Other);
     for (int n = 1; n <= 8; ++n)
         EXPECT_EQ(cal.startFieldHighlighted(n), n == 1);
 }
@@ -158,9 +158,9 @@ TEST_F(DailyEvents, ClicksMoveTheSelectionAndSetTimeKeepsTheHighlight)
 TEST_F(DailyEvents, ArrowChangesAfterASaveDoNotMarkTheProgramChanged)
 {
     start(7).set(QStringLiteral("10:00"));
-    state.programSaved = true;
+    programSaved = true;
     cal.setMinutes(7, 6);
-    EXPECT_TRUE(state.programSaved);
+    EXPECT_TRUE(programSaved);
 }
 
 } // namespace

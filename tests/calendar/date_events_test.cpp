@@ -3,7 +3,7 @@
 namespace zendrell::test {
 namespace {
 
-using DateControl = CalendarEvents::DateControl;
+using DateControl = CalendarEditor::DateControl;
 
 class DateEvents : public CalendarTest {};
 
@@ -20,13 +20,13 @@ TEST_F(DateEvents, FieldsHoldTheStartUpDefaults)
 TEST_F(DateEvents, SetDefaultsWritesNowIntoEveryOnFieldAndCopiesItToTheOffField)
 {
     at(3, 8, 15, 42);
-    state.programSaved = true;
+    programSaved = true;
     cal.setDefaults();
     for (int n = 1; n <= 8; ++n) {
         EXPECT_EQ(on(n).text(), QStringLiteral("03/06/2026    08:15"));
         EXPECT_EQ(off(n).text(), QStringLiteral("03/06/2026    08:15"));
     }
-    EXPECT_FALSE(state.programSaved); // MinDate ran on each change
+    EXPECT_FALSE(programSaved); // the date rule ran on each change
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -48,10 +48,10 @@ TEST_F(DateEvents, MinDateKeepsAFutureTextAndReplacesPastOrUnreadableTextsByTheC
     };
     for (const auto& c : cases) {
         on(4).set(QStringLiteral("05/06/2026    05:05"));
-        state.programSaved = true;
+        programSaved = true;
         on(4).set(QString::fromLatin1(c.text));
         EXPECT_EQ(on(4).text(), QString::fromLatin1(c.result)) << c.text;
-        EXPECT_FALSE(state.programSaved) << c.text;
+        EXPECT_FALSE(programSaved) << c.text;
     }
     EXPECT_TRUE(dialogs.boxes.empty());
 }
@@ -86,23 +86,23 @@ TEST_F(DateEvents, LoadingPastDatesTurnsEachIntoTheCurrentMinute)
 
 TEST_F(DateEvents, SetDateSelectsAndHighlightsTheClickedField)
 {
-    state.programSaved = true;
-    cal.setDate(DateControl::OnField, 3);
+    programSaved = true;
+    cal.selectDateField(DateControl::OnField, 3);
     EXPECT_EQ(cal.dateSelection(), 3);
-    EXPECT_FALSE(state.programSaved);
+    EXPECT_FALSE(programSaved);
     for (int s : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18})
         EXPECT_EQ(cal.dateFieldHighlighted(s), s == 3) << s;
 
-    cal.setDate(DateControl::OffField, 5);
+    cal.selectDateField(DateControl::OffField, 5);
     EXPECT_EQ(cal.dateSelection(), 15);
     for (int s : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18})
         EXPECT_EQ(cal.dateFieldHighlighted(s), s == 15) << s;
 
     // Leaving the page: no highlight, the selection stays.
-    state.programSaved = true;
-    cal.setDate(DateControl::Page);
+    programSaved = true;
+    cal.selectDateField(DateControl::Page);
     EXPECT_EQ(cal.dateSelection(), 15);
-    EXPECT_FALSE(state.programSaved);
+    EXPECT_FALSE(programSaved);
     for (int s : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18})
         EXPECT_FALSE(cal.dateFieldHighlighted(s)) << s;
 }
@@ -117,10 +117,10 @@ TEST_F(DateEvents, LatchClicksShowTheNoticeAndDisableTheOffField)
     EXPECT_FALSE(cal.offFieldEnabled(2));
 
     // An off-field click leaves the notice as it was.
-    cal.setDate(DateControl::OffField, 7);
+    cal.selectDateField(DateControl::OffField, 7);
     EXPECT_TRUE(cal.latchNoticeVisible());
     // A click on another on field shows that event's latch.
-    cal.setDate(DateControl::OnField, 3);
+    cal.selectDateField(DateControl::OnField, 3);
     EXPECT_FALSE(cal.latchNoticeVisible());
     EXPECT_FALSE(cal.offFieldEnabled(2)); // only the clicked row's off field is touched
 
@@ -132,7 +132,7 @@ TEST_F(DateEvents, LatchClicksShowTheNoticeAndDisableTheOffField)
 
 TEST_F(DateEvents, AFuturePickWritesExactlyThatMinuteIntoTheSelectedField)
 {
-    cal.setDate(DateControl::OffField, 4);
+    cal.selectDateField(DateControl::OffField, 4);
     cal.timePicked(QTime(18, 45, 0));
     EXPECT_EQ(off(4).text(), QStringLiteral("01/06/2026    18:45"));
     cal.datePicked(QDate(2027, 2, 28));
@@ -145,7 +145,7 @@ TEST_F(DateEvents, AFuturePickWritesExactlyThatMinuteIntoTheSelectedField)
 TEST_F(DateEvents, APastPickWritesTheCurrentMinuteAndMovesBothPickersToNow)
 {
     at(1, 12, 0, 30);
-    cal.setDate(DateControl::OnField, 1);
+    cal.selectDateField(DateControl::OnField, 1);
     on(1).set(QStringLiteral("05/06/2026    10:00"));
     cal.datePicked(QDate(2026, 5, 20));
     EXPECT_EQ(on(1).text(), QStringLiteral("01/06/2026    12:00"));
@@ -157,8 +157,8 @@ TEST_F(DateEvents, APastPickWritesTheCurrentMinuteAndMovesBothPickersToNow)
 TEST_F(DateEvents, APickBeforeAnyFieldIsClickedWritesNothing)
 {
     at(2, 9, 0);
-    cal.setDate(DateControl::OnField, 1);
-    cal.datesPageShown();
+    cal.selectDateField(DateControl::OnField, 1);
+    cal.datesPageEntered();
     EXPECT_EQ(cal.dateSelection(), 0);
     EXPECT_EQ(cal.datePicker(), QDate(2026, 6, 2));
     EXPECT_EQ(cal.timePicker(), QTime(9, 0));
@@ -177,7 +177,7 @@ TEST_F(DateEvents, APickBeforeAnyFieldIsClickedWritesNothing)
 
 TEST_F(DateEvents, AnUnreadablePickerDateIsReportedAndWritesNothing)
 {
-    cal.setDate(DateControl::OnField, 1);
+    cal.selectDateField(DateControl::OnField, 1);
     cal.datePicked(QDate());
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, QStringLiteral("Zendrell"));
@@ -187,7 +187,7 @@ TEST_F(DateEvents, AnUnreadablePickerDateIsReportedAndWritesNothing)
 
 TEST_F(DateEvents, TimeNowMovesThePickersAndWritesNoField)
 {
-    cal.setDate(DateControl::OnField, 1);
+    cal.selectDateField(DateControl::OnField, 1);
     cal.datePicked(QDate(2026, 8, 1));
     at(3, 7, 6, 5);
     unsigned revisions = 0;
@@ -195,7 +195,7 @@ TEST_F(DateEvents, TimeNowMovesThePickersAndWritesNoField)
         revisions += on(n).revision() + off(n).revision() + start(n).revision();
     int notified = 0;
     cal.watch([&] { ++notified; });
-    cal.btnNowClick();
+    cal.showTimeNow();
     EXPECT_EQ(cal.datePicker(), QDate(2026, 6, 3));
     EXPECT_EQ(cal.timePicker(), QTime(7, 6, 5));
     EXPECT_EQ(cal.dailyTimePicker(), QTime(7, 6, 5));
@@ -206,10 +206,10 @@ TEST_F(DateEvents, TimeNowMovesThePickersAndWritesNoField)
     EXPECT_EQ(after, revisions);
 }
 
-TEST(TestKey, DiscardsEveryTypedCharacter)
+TEST(DateFieldKeyFilter, DiscardsEveryTypedCharacter)
 {
     for (QChar c : {QChar(u'1'), QChar(u'a'), QChar(u'/'), QChar(u' '), QChar(u'\b')})
-        EXPECT_TRUE(testKey(c).isNull());
+        EXPECT_TRUE(dateFieldKeyFilter(c).isNull());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "calendar/date_time_text.h"
-#include "engine/clock.h"
+#include "support/manual_clock.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

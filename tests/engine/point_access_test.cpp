@@ -1,4 +1,4 @@
-#include "engine/conversion_error.h"
+#include "base/conversion_error.h"
 #include "support/rig.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ TEST(PointAccess, RealInputReadsDecodeTheStatusRegister)
     EXPECT_EQ(c.inputLamps(), 0x02);
 
     // Active low: a low pin is an active input, pin 11 included.
-    c.state().inputsActiveHigh = false;
+    rig.setup.inputsActiveHigh = false;
     rig.port.set(Rig::Lpt2 + 1, 0x80); // every pin low
     for (const char* text : {"1", "2", "3", "4", "5"})
         EXPECT_TRUE(c.get(QString::fromLatin1(text))) << text;
@@ -49,27 +49,27 @@ TEST(PointAccess, VirtualPointsAndIgnoredNumbers)
 TEST(PointAccess, DisabledOutputsLeaveThePortAlone)
 {
     Rig rig;
-    rig.controller.state().outputsDisabled = true;
+    rig.setup.outputsDisabled = true;
     rig.port.set(Rig::Lpt2, 0x55);
     rig.run(QStringLiteral("out 1\nout 8"), 100);
     EXPECT_EQ(rig.data(), 0x55);
     EXPECT_EQ(rig.controller.outputLamps(), 0x81);
-    EXPECT_EQ(rig.controller.form().testerDecimal.text(), QStringLiteral("129"));
-    EXPECT_EQ(rig.controller.form().testerHex.text(), QStringLiteral("81"));
+    EXPECT_EQ(rig.controller.testerDecimal().text(), QStringLiteral("129"));
+    EXPECT_EQ(rig.controller.testerHex().text(), QStringLiteral("81"));
 }
 
 TEST(PointAccess, DoLightsInvertsTheTogglesOfSetBits)
 {
     Rig rig;
     auto& c = rig.controller;
-    c.doLights(0x01);
+    c.showAndCommitOutputs(0x01);
     EXPECT_TRUE(c.state().testerToggles[1]);
-    c.doLights(0x01);
+    c.showAndCommitOutputs(0x01);
     EXPECT_FALSE(c.state().testerToggles[1]);
-    c.doLights(0x0A);
+    c.showAndCommitOutputs(0x0A);
     EXPECT_TRUE(c.state().testerToggles[2]);
     EXPECT_FALSE(c.state().testerToggles[1]);
-    EXPECT_EQ(c.form().testerHex.text(), QStringLiteral("0A"));
+    EXPECT_EQ(c.testerHex().text(), QStringLiteral("0A"));
     EXPECT_EQ(rig.data(), 0x0A);
 }
 
@@ -82,12 +82,12 @@ TEST(PointAccess, SetPortSelectsTheAddress)
     } cases[] = {{"LPT1", 888, 1}, {"LPT2", 632, 2}, {"956", 956, 2}, {"70000", 4464, 2}, {"$D010", 0xD010, 2}};
     for (const auto& c : cases) {
         Rig rig;
-        rig.controller.setPort(QString::fromLatin1(c.name));
+        rig.controller.selectPort(QString::fromLatin1(c.name));
         EXPECT_EQ(rig.controller.state().portAddress, c.address) << c.name;
         EXPECT_EQ(rig.controller.checkedLpt(), c.checked) << c.name;
     }
     Rig rig;
-    EXPECT_THROW(rig.controller.setPort(QStringLiteral("COM1")), ConversionError);
+    EXPECT_THROW(rig.controller.selectPort(QStringLiteral("COM1")), ConversionError);
     EXPECT_EQ(rig.controller.state().portAddress, 632);
 }
 
@@ -99,27 +99,35 @@ TEST(PointAccess, NoPortWriteBeforeAPortIsSelected)
     NullPump pump;
     NullSound sound;
     FakeDialogs dialogs;
-    Controller c(Services{port, clock, pump, timers, sound, dialogs});
+    Session session(Services{port, clock, pump, timers, sound, dialogs});
+    Controller& c = session.controller();
     c.clear();
     EXPECT_EQ(port.writes, 0);
-    EXPECT_EQ(c.form().testerDecimal.text(), QStringLiteral("0"));
-    EXPECT_EQ(c.form().testerHex.text(), QStringLiteral("00"));
+    EXPECT_EQ(c.testerDecimal().text(), QStringLiteral("0"));
+    EXPECT_EQ(c.testerHex().text(), QStringLiteral("00"));
 }
 
 TEST(PointAccess, ClearResetsOutputsAndCountersButNotMessages)
 {
     Rig rig;
     auto& c = rig.controller;
-    c.doLights(0xFF);
-    c.state().counterValue[2] = 5;
-    c.form().counterDisplays[2].set(QStringLiteral("5"));
-    c.state().messageLogged[51] = true;
-    c.state().dateEventFlags[61] = true;
+    c.showAndCommitOutputs(0xFF);
+    rig.setup.counterPresets[2].set(QStringLiteral("9"));
+    c.counters().loadPresets(rig.setup.counterPresets);
+    for (int i = 0; i < 5; ++i) {
+        c.setOutput(QStringLiteral("32"), true);
+        c.setOutput(QStringLiteral("32"), false);
+    }
+    ASSERT_EQ(c.counters().value(2), 5);
+    c.counters().display(2).set(QStringLiteral("5"));
+    c.setOutput(QStringLiteral("51"), true);
+    rig.session.schedule().refresh(); // event 61 is on from now
+    ASSERT_TRUE(c.dateFlag(1));
     c.clear();
     EXPECT_EQ(rig.data(), 0);
     EXPECT_EQ(c.outputLamps(), 0);
-    EXPECT_EQ(c.state().counterValue[2], 0);
-    EXPECT_EQ(c.form().counterDisplays[2].text(), QStringLiteral("0"));
-    EXPECT_TRUE(c.state().messageLogged[51]);
-    EXPECT_TRUE(c.state().dateEventFlags[61]);
+    EXPECT_EQ(c.counters().value(2), 0);
+    EXPECT_EQ(c.counters().display(2).text(), QStringLiteral("0"));
+    EXPECT_TRUE(c.messageLogged(1));
+    EXPECT_TRUE(c.dateFlag(1));
 }

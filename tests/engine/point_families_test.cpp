@@ -58,7 +58,7 @@ TEST(Timers, ShortPulseNeverTimesOutAndRestartsAfresh)
 TEST(Timers, PresetZeroNeverTimesOut)
 {
     Timeline t;
-    t.rig.controller.form().timerPresets[1].set(QStringLiteral("0"));
+    t.rig.setup.timerPresets[1].set(QStringLiteral("0"));
     t.when = [](std::uint8_t d) { return (d & 2) != 0; };
     t.run(QStringLiteral("out 21\ninput 21 out 2"), 5000);
     EXPECT_EQ(t.firstSeen, -1);
@@ -67,7 +67,7 @@ TEST(Timers, PresetZeroNeverTimesOut)
 TEST(Timers, UnreadablePresetAbandonsTheRunWhenTheTimerStarts)
 {
     Rig rig;
-    rig.controller.form().timerPresets[3].set(QStringLiteral("1o0"));
+    rig.setup.timerPresets[3].set(QStringLiteral("1o0"));
     rig.run(QStringLiteral("out 23"));
     ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.dialogs.boxes[0].text, QStringLiteral("'1o0' is not a valid integer value."));
@@ -80,9 +80,9 @@ TEST(Counters, CountSwitchOnsUpToThePreset)
 {
     Rig rig;
     auto& c = rig.controller;
-    c.form().counterPresets[1].set(QStringLiteral("3"));
+    rig.setup.counterPresets[1].set(QStringLiteral("3"));
     QStringList shown;
-    c.form().counterDisplays[1].watch([&] { shown << c.form().counterDisplays[1].text(); });
+    c.counters().display(1).watch([&] { shown << c.counters().display(1).text(); });
     std::map<long, bool> pulses;
     for (int i = 0; i < 5; ++i) {
         pulses[100 + i * 100] = true;
@@ -108,32 +108,31 @@ TEST(Counters, PresetZeroIsReachedAtTheFirstSwitchOn)
     Rig rig;
     rig.run(QStringLiteral("input 31 out 2\nout 31\ninput 31 out 3"), 200);
     EXPECT_EQ(rig.data(), 2 | 4); // the first line sees it from the second scan on
-    EXPECT_EQ(rig.controller.state().counterValue[1], 0);
+    EXPECT_EQ(rig.controller.counters().value(1), 0);
 }
 
 TEST(Counters, ResetOnEveryTrueDriveAndForgetsTheCountOutput)
 {
     for (bool resetFirst : {false, true}) {
         Rig rig;
-        rig.controller.form().counterPresets[1].set(QStringLiteral("5"));
+        rig.setup.counterPresets[1].set(QStringLiteral("5"));
         rig.setInputs({1, 2});
         rig.run(resetFirst ? QStringLiteral("input 2 out 41\ninput 1 out 31") : QStringLiteral("input 1 out 31\ninput 2 out 41"), 300);
-        EXPECT_EQ(rig.controller.form().counterDisplays[1].text(), resetFirst ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(rig.controller.counters().display(1).text(), resetFirst ? QStringLiteral("1") : QStringLiteral("0"));
     }
 }
 
 TEST(Messages, LoggedOncePerSwitchOnWithTheTextOfThatMoment)
 {
     Rig rig;
-    auto& c = rig.controller;
-    c.form().messages[1].set(QStringLiteral("Door open"));
+    rig.setup.messages[1].set(QStringLiteral("Door open"));
     rig.onYield = [&](long n) {
         if (n == 100)
             rig.setInputs({1});
         if (n == 200)
             rig.setInputs({});
         if (n == 250)
-            c.form().messages[1].set(QStringLiteral("Again"));
+            rig.setup.messages[1].set(QStringLiteral("Again"));
         if (n == 300)
             rig.setInputs({1});
     };
@@ -146,13 +145,13 @@ TEST(Messages, LoggedOncePerSwitchOnWithTheTextOfThatMoment)
 TEST(Messages, TwoDrivesPerScanLogEveryScan)
 {
     Rig rig;
-    rig.controller.form().messages[2].set(QStringLiteral("tick"));
+    rig.setup.messages[2].set(QStringLiteral("tick"));
     rig.run(QStringLiteral("out 52\nnot out 52\nout 52"), 60);
     // "not out 52" reads input 52 (0) and drives nothing, so only the first switch-on logs.
     EXPECT_EQ(rig.logTexts().count(QStringLiteral("tick")), 1);
 
     Rig both;
-    both.controller.form().messages[2].set(QStringLiteral("tick"));
+    both.setup.messages[2].set(QStringLiteral("tick"));
     both.setInputs({1});
     both.run(QStringLiteral("out 52\nnot input 1 out 52"), 100);
     EXPECT_GE(both.logTexts().count(QStringLiteral("tick")), 3);
@@ -208,7 +207,7 @@ TEST(Flasher, OffForTheFirstPeriodThenAlternates)
     for (const auto& [period, expected] : std::vector<std::pair<const char*, std::vector<bool>>>{
              {"500", {false, true, false, true}}, {"0", {false, false, false, false}}}) {
         Timeline t;
-        t.rig.controller.form().flash.set(QString::fromLatin1(period));
+        t.rig.setup.flash.set(QString::fromLatin1(period));
         std::vector<bool> seen;
         t.when = [&](std::uint8_t) { return false; };
         t.rig.onYield = nullptr;
@@ -227,7 +226,7 @@ TEST(Presets, LeaveRuleAndClickStops)
 {
     Rig rig;
     auto& c = rig.controller;
-    Field& f = c.form().timerPresets[1];
+    Field& f = rig.setup.timerPresets[1];
     const struct {
         const char* in;
         const char* out;
@@ -243,9 +242,9 @@ TEST(Presets, LeaveRuleAndClickStops)
     ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.dialogs.boxes[0].text, QStringLiteral("'abc' is not a valid integer value."));
 
-    c.state().programSaved = true;
+    rig.setup.programSaved = true;
     f.set(QStringLiteral("5"));
-    EXPECT_FALSE(c.state().programSaved);
+    EXPECT_FALSE(rig.setup.programSaved);
     c.presetClicked();
     EXPECT_EQ(rig.logTexts(), QStringList({"Stopped"}));
 }

@@ -1,4 +1,5 @@
 #include "support/rig.h"
+#include "support/scan_yields.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(ScanCycle, OutputFollowsInputOnEveryScan)
     };
     rig.run(QStringLiteral("Input 1 OUT 2"), 1000);
     EXPECT_EQ(seen, (std::vector<std::uint8_t>{2, 0}));
-    EXPECT_EQ(rig.controller.form().code.text(), QStringLiteral("input 1 out 2"));
+    EXPECT_EQ(rig.setup.code.text(), QStringLiteral("input 1 out 2"));
     EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Stopped"}));
     EXPECT_TRUE(rig.controller.controls().runEnabled);
     EXPECT_FALSE(rig.controller.controls().stopEnabled);
@@ -123,7 +124,7 @@ TEST(ScanCycle, TooManyLinesAndNoLines)
     ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.dialogs.boxes[0].text, QStringLiteral("Program cannot have more than 100 lines."));
     EXPECT_EQ(rig.dialogs.boxes[0].title, ProgramErrorTitle);
-    EXPECT_EQ(rig.controller.form().code.text(), code); // not lower-cased
+    EXPECT_EQ(rig.setup.code.text(), code); // not lower-cased
     EXPECT_FALSE(rig.controller.controls().codeReadOnly);
     EXPECT_TRUE(rig.controller.controls().runEnabled);
 
@@ -162,16 +163,21 @@ TEST(ScanCycle, StopFinishesTheRemainingLinesOnce)
 {
     Rig rig;
     long writesAtStop = -1;
-    // Yield 20 opens line 1 of the second scan (each scan has 19 yields).
+    // "out N" takes one evaluation step and drives one point.
+    const long line = ruleLineYields(QStringLiteral("out 1"), 1, 1);
+    const long scan = 3 * line + EndOfScanYields;
+    // Stop as line 1 of the second scan opens.
     rig.onYield = [&](long n) {
-        if (n == 20) {
+        if (n == scan + LineOpenYields) {
             rig.controller.stop();
             writesAtStop = rig.port.writes;
         }
     };
     rig.run(QStringLiteral("out 1\nout 2\nout 3"));
     EXPECT_EQ(rig.port.writes - writesAtStop, 3); // each line once more, then the cycle ends
-    EXPECT_EQ(rig.pump.count, 20 + 5 + 6 + 6 + 1); // rest of line 1, lines 2 and 3, end of scan
+    EXPECT_EQ(scan, 19);
+    // Rest of line 1, lines 2 and 3, end of scan.
+    EXPECT_EQ(rig.pump.count, scan + LineOpenYields + ruleBodyYields(QStringLiteral("out 1"), 1, 1) + 2 * line + EndOfScanYields);
     EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Stopped"}));
 }
 
@@ -181,9 +187,9 @@ TEST(ScanCycle, ACloseRequestWithdrawnLetsTheRunGoOn)
     long scansAfter = 0;
     rig.onYield = [&](long n) {
         if (n == 20)
-            rig.controller.state().stopRequested = true; // close asks...
+            rig.controller.mutableState().stopRequested = true; // close asks...
         if (n == 21)
-            rig.controller.state().stopRequested = false; // ...and is cancelled
+            rig.controller.mutableState().stopRequested = false; // ...and is cancelled
         if (n > 21)
             ++scansAfter;
     };
@@ -211,7 +217,7 @@ TEST(ScanCycle, NestedRunEndsTheOuterCycleAfterItsScan)
 TEST(ScanCycle, ConversionErrorAbandonsTheRunInItsRunningLook)
 {
     Rig rig;
-    rig.controller.form().counterPresets[2].set(QStringLiteral("abc"));
+    rig.setup.counterPresets[2].set(QStringLiteral("abc"));
     rig.run(QStringLiteral("out 1"));
     ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.dialogs.boxes[0].title, QStringLiteral("Zendrell"));

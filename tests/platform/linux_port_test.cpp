@@ -1,4 +1,5 @@
-#include "platform/fake_parport_system.h"
+#include "support/manual_clock.h"
+#include "support/fake_parport_system.h"
 #include "platform/linux_port.h"
 #include "platform/parallel_port.h"
 #include "platform/simulated_port.h"

@@ -1,3 +1,4 @@
+#include "support/manual_clock.h"
 #include "platform/port_tool.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+#include "support/manual_clock.h"
 #include "platform/simulated_port.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dialogs.h"
+#include "base/dialogs.h"
 
 #include <functional>
 #include <vector>

@@ -1,9 +1,13 @@
 #pragma once
 
-#include "engine/controller.h"
-#include "engine/manual_timer_service.h"
-#include "engine/memory_port.h"
+#include "support/callback_pump.h"
 #include "support/fake_dialogs.h"
+#include "support/manual_clock.h"
+#include "support/manual_timer_service.h"
+#include "support/memory_port.h"
+#include "window/session.h"
+
+#include "base/port_addresses.h"
 
 #include <QStringList>
 #include <functional>
@@ -64,11 +68,13 @@ public:
 // the rig stops the run itself after `maxYields` so that a test never hangs.
 class Rig {
 public:
-    static constexpr std::uint16_t Lpt2 = 632;
+    static constexpr std::uint16_t Lpt2 = Lpt2Address;
 
     Rig()
         : timers(clock),
-          controller(Services{port, clock, pump, timers, sound, dialogs})
+          session(Services{port, clock, pump, timers, sound, dialogs}),
+          controller(session.controller()),
+          setup(session.setupModel())
     {
         pump.onYield = [this](long n) {
             timers.fireDue();
@@ -77,12 +83,12 @@ public:
             if (maxYields > 0 && n >= maxYields && !controller.state().stopRequested)
                 controller.stop();
         };
-        controller.setPort(QStringLiteral("LPT2"));
+        controller.selectPort(QStringLiteral("LPT2"));
         for (int k = 1; k <= 4; ++k) {
-            controller.form().timerPresets[static_cast<std::size_t>(k)].set(QStringLiteral("1000"));
-            controller.form().counterPresets[static_cast<std::size_t>(k)].set(QStringLiteral("0"));
+            setup.timerPresets[static_cast<std::size_t>(k)].set(QStringLiteral("1000"));
+            setup.counterPresets[static_cast<std::size_t>(k)].set(QStringLiteral("0"));
         }
-        controller.form().flash.set(QStringLiteral("1000"));
+        setup.flash.set(QStringLiteral("1000"));
     }
 
     // Sets the status register so that the given real inputs (1-5) are on
@@ -94,7 +100,7 @@ public:
     // Runs the code, stopping after the given number of yields.
     void run(const QString& code, long yields = 2000)
     {
-        controller.form().code.set(code);
+        setup.code.set(code);
         maxYields = pump.count + yields;
         controller.run();
     }
@@ -108,7 +114,9 @@ public:
     CallbackPump pump;
     RecordingSound sound;
     FakeDialogs dialogs;
-    Controller controller;
+    Session session;
+    Controller& controller;
+    SetupModel& setup;
     std::function<void(long)> onYield;
     long maxYields = 0;
 };

@@ -1,4 +1,5 @@
-#include "calendar/calendar_events.h"
+#include "support/manual_clock.h"
+#include "calendar/calendar_editor.h"
 #include "support/fake_dialogs.h"
 #include "ui/daily_page.h"
 #include "ui/minutes_box.h"
@@ -17,7 +18,7 @@ namespace {
 
 const QColor Selection(0xC6, 0xF9, 0xFD);
 
-QString minutesText(const CalendarEvents& cal, int n) { return cal.dayMinutes[static_cast<std::size_t>(n)].text(); }
+QString minutesText(const CalendarEditor& cal, int n) { return cal.fields().dayMinutes[static_cast<std::size_t>(n)].text(); }
 
 QColor base(const QWidget* w) { return w->palette().color(QPalette::Active, QPalette::Base); }
 
@@ -28,12 +29,12 @@ protected:
         page.resize(600, 320);
         page.show();
     }
-    Field& start(int n) { return cal.dayStart[static_cast<std::size_t>(n)]; }
+    Field& start(int n) { return cal.fields().dayStart[static_cast<std::size_t>(n)]; }
 
     ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
-    ControllerState state;
+    SetupModel state;
     FakeDialogs dialogs;
-    CalendarEvents cal{clock, state, dialogs};
+    CalendarEditor cal{clock, state.calendar, dialogs, [&state = state] { state.programSaved = false; }};
     ui::DailyPage page{cal};
 };
 
@@ -56,7 +57,7 @@ TEST_F(DailyPageTest, ShowingThePageHighlightsEvent71AndAPickWritesIt)
 {
     clock.advance(90 * 60'000);
     state.programSaved = true;
-    page.pageShown();
+    cal.dailyPageEntered();
     EXPECT_FALSE(state.programSaved);
     EXPECT_EQ(page.dailyTime()->time(), QTime(13, 30));
     for (int n = 1; n <= 8; ++n)
@@ -168,9 +169,9 @@ namespace {
 TEST(DailyPageFocus, EnteringRunsSetTimeAndLeavingSelectsEvent71)
 {
     ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
-    ControllerState state;
+    SetupModel state;
     FakeDialogs dialogs;
-    CalendarEvents cal{clock, state, dialogs};
+    CalendarEditor cal{clock, state.calendar, dialogs, [&state = state] { state.programSaved = false; }};
     QWidget window;
     auto* outside = new QLineEdit(&window);
     auto* page = new ui::DailyPage(cal, &window);
@@ -183,7 +184,7 @@ TEST(DailyPageFocus, EnteringRunsSetTimeAndLeavingSelectsEvent71)
 
     clock.advance(5 * 60'000);
     QTest::mouseClick(page->startField(3), Qt::LeftButton);
-    // SetTime ran first (picker to now, the focus to "Time Now"), then the
+    // The focus rule ran first (picker to now, the focus to "Time Now"), then the
     // click selected event 73.
     EXPECT_EQ(page->dailyTime()->time(), QTime(12, 5));
     EXPECT_TRUE(page->timeNowButton()->hasFocus());

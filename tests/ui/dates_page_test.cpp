@@ -1,4 +1,5 @@
-#include "calendar/calendar_events.h"
+#include "support/manual_clock.h"
+#include "calendar/calendar_editor.h"
 #include "calendar/time_help.h"
 #include "support/fake_dialogs.h"
 #include "ui/calendar_colours.h"
@@ -29,23 +30,23 @@ protected:
         page.resize(700, 320);
         page.show();
     }
-    Field& on(int n) { return cal.dateOn[static_cast<std::size_t>(n)]; }
-    Field& off(int n) { return cal.dateOff[static_cast<std::size_t>(n)]; }
+    Field& on(int n) { return cal.fields().dateOn[static_cast<std::size_t>(n)]; }
+    Field& off(int n) { return cal.fields().dateOff[static_cast<std::size_t>(n)]; }
 
     ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
-    ControllerState state;
+    SetupModel state;
     FakeDialogs dialogs;
-    CalendarEvents cal{clock, state, dialogs};
+    CalendarEditor cal{clock, state.calendar, dialogs, [&state = state] { state.programSaved = false; }};
     ui::TimeHelpBox help;
     ui::DatesPage page{cal, help};
 };
 
 TEST_F(DatesPageTest, ShowsTheControlsWithTheirCaptions)
 {
-    EXPECT_EQ(ui::colourFromText(QString::fromLatin1(CalendarEvents::SelectionColour)), Selection);
+    EXPECT_EQ(ui::colourFromText(QString::fromLatin1(CalendarEditor::SelectionColour)), Selection);
     for (int n = 1; n <= 8; ++n) {
         EXPECT_EQ(page.onField(n)->text(), QStringLiteral("01/06/2026    12:00"));
-        EXPECT_EQ(page.onField(n)->objectName(), QStringLiteral("Date%1").arg(n));
+        EXPECT_EQ(page.onField(n)->objectName(), QStringLiteral("onMoment%1").arg(60 + n));
         EXPECT_NE(base(page.onField(n)), Selection);
     }
     EXPECT_EQ(page.latchNotice()->text(), QStringLiteral("This Event will stay on indefinitely"));
@@ -92,6 +93,7 @@ TEST_F(DatesPageTest, AfterShowingThePageAPickWritesNothing)
 {
     QTest::mouseClick(page.onField(1), Qt::LeftButton);
     clock.advance(3'600'000);
+    cal.datesPageEntered();
     page.pageShown();
     EXPECT_EQ(cal.dateSelection(), 0);
     EXPECT_EQ(page.timePicker()->time(), QTime(13, 0));
@@ -120,7 +122,7 @@ TEST_F(DatesPageTest, TypedCharactersAreDiscardedButDeletingIsChecked)
 TEST_F(DatesPageTest, LatchClicksShowTheNoticeAndDisableTheOffField)
 {
     QTest::mouseClick(page.latchBox(5), Qt::LeftButton);
-    EXPECT_TRUE(cal.latch[5].checked());
+    EXPECT_TRUE(cal.fields().latch[5].checked());
     EXPECT_FALSE(page.latchNotice()->isHidden());
     EXPECT_FALSE(page.offField(5)->isEnabled());
     EXPECT_EQ(base(page.onField(5)), Selection);
@@ -128,7 +130,7 @@ TEST_F(DatesPageTest, LatchClicksShowTheNoticeAndDisableTheOffField)
     EXPECT_TRUE(page.latchNotice()->isHidden());
     EXPECT_TRUE(page.offField(5)->isEnabled());
     // A load's tick shows in the box.
-    cal.latch[7].set(true);
+    cal.fields().latch[7].set(true);
     EXPECT_TRUE(page.latchBox(7)->isChecked());
 }
 
@@ -171,9 +173,9 @@ namespace {
 TEST(DatesPageFocus, LeavingThePageClearsTheHighlightAndKeepsTheSelection)
 {
     ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
-    ControllerState state;
+    SetupModel state;
     FakeDialogs dialogs;
-    CalendarEvents cal{clock, state, dialogs};
+    CalendarEditor cal{clock, state.calendar, dialogs, [&state = state] { state.programSaved = false; }};
     ui::TimeHelpBox help;
     QWidget window;
     auto* outside = new QLineEdit(&window);

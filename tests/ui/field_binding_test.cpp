@@ -1,4 +1,4 @@
-#include "engine/field.h"
+#include "base/field.h"
 #include "ui/field_binding.h"
 
 #include <QLineEdit>

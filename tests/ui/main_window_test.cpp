@@ -28,13 +28,13 @@
 namespace zendrell::test {
 namespace {
 
-using ui::Page;
 
 class MainWindowTest : public ::testing::Test {
 protected:
     std::unique_ptr<WindowRig> rig = std::make_unique<WindowRig>();
     ui::MainWindow& w = rig->window;
     Controller& c = rig->controller;
+    SetupModel& s = rig->setup;
 
     // Clicks Run; the pump stops the run after the given number of yields.
     void clickRun(long yields = 400)
@@ -118,7 +118,7 @@ TEST_F(MainWindowTest, ShowingTheWindowBlanksTheLog)
 TEST_F(MainWindowTest, TypedRuleRunsLowerCasedAndStops)
 {
     typeCode(QStringLiteral("Input 1 OUT 2"));
-    EXPECT_EQ(c.form().code.text(), QStringLiteral("Input 1 OUT 2"));
+    EXPECT_EQ(s.code.text(), QStringLiteral("Input 1 OUT 2"));
     rig->setInputs({1});
 
     bool sawRunning = false;
@@ -157,7 +157,7 @@ TEST_F(MainWindowTest, TypedRuleRunsLowerCasedAndStops)
 
 TEST_F(MainWindowTest, LampsFollowThePort)
 {
-    c.form().code.set(QStringLiteral("input 1 out 1\ninput 2 out 2\ninput 3 out 3\ninput 4 out 4\ninput 5 out 5\n"
+    s.code.set(QStringLiteral("input 1 out 1\ninput 2 out 2\ninput 3 out 3\ninput 4 out 4\ninput 5 out 5\n"
                                      "not input 1 out 8"));
     struct Case {
         std::initializer_list<int> on;
@@ -189,21 +189,21 @@ TEST_F(MainWindowTest, ClearLogBlanksTheLogDuringARun)
 
 TEST_F(MainWindowTest, EditorAndCodeFieldFollowEachOther)
 {
-    c.form().code.set(QStringLiteral("out 3\nout 4"));
+    s.code.set(QStringLiteral("out 3\nout 4"));
     EXPECT_EQ(w.codeEditor()->toPlainText(), QStringLiteral("out 3\nout 4"));
-    c.state().programSaved = true;
+    s.programSaved = true;
     w.codeEditor()->setFocus();
     QTest::keyClick(w.codeEditor(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(w.codeEditor(), Qt::Key_Return);
     QTest::keyClicks(w.codeEditor(), QStringLiteral("out 5"));
-    EXPECT_EQ(c.form().code.text(), QStringLiteral("out 3\nout 4\nout 5"));
-    EXPECT_FALSE(c.state().programSaved);
+    EXPECT_EQ(s.code.text(), QStringLiteral("out 3\nout 4\nout 5"));
+    EXPECT_FALSE(s.programSaved);
 }
 
 TEST_F(MainWindowTest, TimerClipAndCounterDisplayFollowTheRun)
 {
-    c.form().counterPresets[2].set(QStringLiteral("5"));
-    c.form().code.set(QStringLiteral("out 21\nout 32"));
+    s.counterPresets[2].set(QStringLiteral("5"));
+    s.code.set(QStringLiteral("out 21\nout 32"));
     ui::ClipWidget* clip = w.controllerPage()->strip()->timerClip(1);
     bool checked = false;
     rig->onYield = [&](long n) {
@@ -224,7 +224,7 @@ TEST_F(MainWindowTest, TimerClipAndCounterDisplayFollowTheRun)
     EXPECT_EQ(w.controllerPage()->strip()->counterDisplay(1)->text(), QStringLiteral("0"));
 
     // The next run's Clear hides the clip again until the timer is driven.
-    c.form().code.set(QStringLiteral("out 1"));
+    s.code.set(QStringLiteral("out 1"));
     clickRun(50);
     EXPECT_TRUE(clip->isHidden());
     EXPECT_EQ(w.controllerPage()->strip()->counterDisplay(2)->text(), QStringLiteral("0"));
@@ -244,9 +244,9 @@ TEST_F(MainWindowTest, PresetFieldsTakeOnlyDigits)
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(edit->text(), QStringLiteral("129")) << edit->objectName().toStdString();
     }
-    EXPECT_EQ(c.form().timerPresets[1].text(), QStringLiteral("129"));
-    EXPECT_EQ(c.form().counterPresets[3].text(), QStringLiteral("129"));
-    EXPECT_EQ(c.form().flash.text(), QStringLiteral("129"));
+    EXPECT_EQ(s.timerPresets[1].text(), QStringLiteral("129"));
+    EXPECT_EQ(s.counterPresets[3].text(), QStringLiteral("129"));
+    EXPECT_EQ(s.flash.text(), QStringLiteral("129"));
 }
 
 TEST_F(MainWindowTest, PresetFieldsRefuseTextBeyondTheirLength)
@@ -260,7 +260,7 @@ TEST_F(MainWindowTest, PresetFieldsRefuseTextBeyondTheirLength)
     EXPECT_EQ(timer->text(), QStringLiteral("12345"));
     EXPECT_EQ(counter->text(), QStringLiteral("987"));
     // A longer text set by the program is shown whole.
-    c.form().timerPresets[2].set(QStringLiteral("1234567"));
+    s.timerPresets[2].set(QStringLiteral("1234567"));
     EXPECT_EQ(timer->text(), QStringLiteral("1234567"));
 }
 
@@ -274,29 +274,29 @@ TEST_F(MainWindowTest, LeavingAPresetFieldAppliesTheLeaveRule)
                           Case{QStringLiteral("65535"), QStringLiteral("65535")}, Case{QStringLiteral("65536"), QStringLiteral("65535")},
                           Case{QStringLiteral("007"), QStringLiteral("007")}}) {
         QLineEdit* edit = w.timersCountersPage()->timerPreset(3);
-        c.form().timerPresets[3].set(k.typed);
+        s.timerPresets[3].set(k.typed);
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QCoreApplication::sendEvent(edit, &out);
         EXPECT_EQ(edit->text(), k.left) << k.typed.toStdString();
-        EXPECT_EQ(c.form().timerPresets[3].text(), k.left);
+        EXPECT_EQ(s.timerPresets[3].text(), k.left);
     }
     // The window losing the focus (a box opening) is not leaving the field.
-    c.form().flash.set(QString());
+    s.flash.set(QString());
     QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QCoreApplication::sendEvent(w.timersCountersPage()->flash(), &away);
-    EXPECT_EQ(c.form().flash.text(), QString());
+    EXPECT_EQ(s.flash.text(), QString());
 }
 
 TEST_F(MainWindowTest, PastedLettersInAPresetGiveTheConversionBoxOnLeaving)
 {
-    c.form().counterPresets[1].set(QStringLiteral("abc"));
+    s.counterPresets[1].set(QStringLiteral("abc"));
     QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(w.timersCountersPage()->counterPreset(1), &out);
     QCoreApplication::processEvents();
     ASSERT_EQ(rig->boxes.size(), 1u);
     EXPECT_EQ(rig->boxes[0].title, QStringLiteral("Zendrell"));
     EXPECT_EQ(rig->boxes[0].text, QStringLiteral("'abc' is not a valid integer value."));
-    EXPECT_EQ(c.form().counterPresets[1].text(), QStringLiteral("abc"));
+    EXPECT_EQ(s.counterPresets[1].text(), QStringLiteral("abc"));
 }
 
 TEST_F(MainWindowTest, ClickingAPresetFieldStops)
@@ -306,7 +306,7 @@ TEST_F(MainWindowTest, ClickingAPresetFieldStops)
     EXPECT_EQ(rig->logTexts(), QStringList{QStringLiteral("Stopped")});
 
     // During a run the click ends it.
-    c.form().code.set(QStringLiteral("out 1"));
+    s.code.set(QStringLiteral("out 1"));
     rig->onYield = [&](long n) {
         if (n == rig->stopAfter - 100)
             QTest::mouseClick(w.timersCountersPage()->timerPreset(4), Qt::LeftButton);
@@ -348,13 +348,13 @@ TEST_F(MainWindowTest, EmptyProgramGivesTheInformationBox)
 TEST_F(MainWindowTest, AHugeLineIsShownCutInTheEditorTheBoxAndTheLog)
 {
     const QString line = QStringLiteral("input ") + QString(10'000'000, QLatin1Char('q')) + QStringLiteral(" out 1");
-    c.form().code.set(line);
+    s.code.set(line);
     const QString shown = w.codeEditor()->toPlainText();
     EXPECT_LT(shown.size(), 20000);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("input qqq")));
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     clickRun();
-    EXPECT_EQ(c.form().code.text(), line); // the run saw the whole line
+    EXPECT_EQ(s.code.text(), line); // the run saw the whole line
     ASSERT_EQ(rig->boxes.size(), 1u);
     EXPECT_LE(rig->boxes[0].text.size(), ui::QtDialogs::ShownLength + 1);
     EXPECT_TRUE(rig->boxes[0].text.startsWith(QStringLiteral("Error in Line 1\ninput qqq")));
@@ -366,17 +366,17 @@ TEST_F(MainWindowTest, LogViewHolds204LinesReplacedInPlace)
 {
     ui::EventLogView* view = w.controllerPage()->logView();
     EXPECT_EQ(view->document()->blockCount(), EventLog::LineCount);
-    c.log().setCursor(203);
-    c.log().put(QStringLiteral("last"));
-    c.log().setCursor(5);
-    c.log().put(QStringLiteral("five"));
-    c.log().put(QStringLiteral("five again"));
+    c.mutableLog().setCursor(203);
+    c.mutableLog().put(QStringLiteral("last"));
+    c.mutableLog().setCursor(5);
+    c.mutableLog().put(QStringLiteral("five"));
+    c.mutableLog().put(QStringLiteral("five again"));
     w.flushView();
     EXPECT_EQ(view->document()->blockCount(), EventLog::LineCount);
     EXPECT_EQ(view->shownLine(5), QStringLiteral("five again"));
     EXPECT_EQ(view->shownLine(203), QStringLiteral("last"));
     EXPECT_EQ(view->shownLine(4), QString());
-    c.clearMemo();
+    c.blankLog();
     w.flushView();
     EXPECT_EQ(view->shownLine(5), QString());
     EXPECT_EQ(view->shownLine(203), QStringLiteral("last")); // beyond the working area
@@ -423,17 +423,17 @@ TEST_F(MainWindowTest, EnteringTheTesterPageStops)
 TEST_F(MainWindowTest, EnteringTheControllerPageSwitchesOutputsOffAndCopiesLabels)
 {
     w.tabs()->setCurrentIndex(static_cast<int>(Page::LabelsEvents));
-    c.state().outputByte = 5;
-    c.doLights(5);
+    s.outputByte = 5;
+    c.showAndCommitOutputs(5);
     EXPECT_EQ(rig->data(), 5);
     QTest::keyClicks(w.labelsEventsPage()->inputLabel(2), QStringLiteral("Door open"));
     QTest::keyClicks(w.labelsEventsPage()->outputLabel(8), QStringLiteral("Siren"));
     EXPECT_EQ(w.controllerPage()->inputLabel(2)->text(), QString());
-    EXPECT_FALSE(c.state().programSaved);
+    EXPECT_FALSE(s.programSaved);
 
     w.tabs()->setCurrentIndex(static_cast<int>(Page::Controller));
     EXPECT_EQ(rig->data(), 0);
-    EXPECT_EQ(c.state().outputByte, 0);
+    EXPECT_EQ(s.outputByte, 0);
     EXPECT_EQ(lamps(true), 0);
     EXPECT_EQ(w.controllerPage()->inputLabel(2)->text(), QStringLiteral("Door open"));
     EXPECT_EQ(w.controllerPage()->outputLabel(8)->text(), QStringLiteral("Siren"));
@@ -442,13 +442,13 @@ TEST_F(MainWindowTest, EnteringTheControllerPageSwitchesOutputsOffAndCopiesLabel
 TEST_F(MainWindowTest, EnteringTheCalendarPagesRunsTheirEntryRules)
 {
     w.show();
-    c.state().programSaved = true;
+    s.programSaved = true;
     w.tabs()->setCurrentIndex(static_cast<int>(Page::DailyEvents));
-    EXPECT_EQ(c.calendar().dateSelection(), 1);
-    EXPECT_TRUE(c.calendar().startFieldHighlighted(1));
-    EXPECT_FALSE(c.state().programSaved);
+    EXPECT_EQ(rig->session.calendar().dateSelection(), 1);
+    EXPECT_TRUE(rig->session.calendar().startFieldHighlighted(1));
+    EXPECT_FALSE(s.programSaved);
     w.tabs()->setCurrentIndex(static_cast<int>(Page::Dates));
-    EXPECT_EQ(c.calendar().dateSelection(), 0);
+    EXPECT_EQ(rig->session.calendar().dateSelection(), 0);
     EXPECT_EQ(w.tabs()->currentWidget()->findChild<ui::DatesPage*>(), w.datesPage());
 }
 
@@ -486,14 +486,14 @@ TEST_F(MainWindowTest, MessageFieldsAreBoundToTheMessageTexts)
 {
     for (int k = 1; k <= 5; ++k) {
         QLineEdit* edit = w.labelsEventsPage()->message(k);
-        EXPECT_EQ(edit->objectName(), QStringLiteral("Event%1").arg(50 + k));
+        EXPECT_EQ(edit->objectName(), QStringLiteral("message%1").arg(50 + k));
         QTest::keyClicks(edit, QStringLiteral("Message %1 is longer than the field").arg(k));
-        EXPECT_EQ(c.form().messages[static_cast<std::size_t>(k)].text(),
+        EXPECT_EQ(s.messages[static_cast<std::size_t>(k)].text(),
                   QStringLiteral("Message %1 is longer than ").arg(k));
         EXPECT_TRUE(QFontInfo(edit->font()).fixedPitch());
     }
     // What the messages log is what the fields hold.
-    c.form().code.set(QStringLiteral("out 52"));
+    s.code.set(QStringLiteral("out 52"));
     clickRun(50);
     EXPECT_EQ(rig->logTexts(), (QStringList{QStringLiteral("Started"), QStringLiteral("Message 2 is longer than "),
                                             QStringLiteral("Stopped")}));
@@ -503,11 +503,11 @@ TEST_F(MainWindowTest, SoundFileBrowseAndTestPlay)
 {
     ui::LabelsEventsPage* page = w.labelsEventsPage();
     page->chooseSoundFile = [] { return QStringLiteral("/tmp/bell.wav"); };
-    c.state().programSaved = true;
+    s.programSaved = true;
     QTest::mouseClick(page->browseButton(), Qt::LeftButton);
     EXPECT_EQ(page->soundFile()->text(), QStringLiteral("/tmp/bell.wav"));
-    EXPECT_EQ(c.state().soundPath, QStringLiteral("/tmp/bell.wav"));
-    EXPECT_FALSE(c.state().programSaved);
+    EXPECT_EQ(s.soundPath, QStringLiteral("/tmp/bell.wav"));
+    EXPECT_FALSE(s.programSaved);
     QTest::mouseClick(page->playButton(), Qt::LeftButton);
     EXPECT_EQ(rig->sound.played, QStringList{QStringLiteral("/tmp/bell.wav")});
     EXPECT_TRUE(rig->logTexts().isEmpty());
@@ -516,13 +516,13 @@ TEST_F(MainWindowTest, SoundFileBrowseAndTestPlay)
     // Browse is used again, even if it is then cancelled.
     page->soundFile()->selectAll();
     QTest::keyClicks(page->soundFile(), QStringLiteral("/tmp/horn.wav"));
-    ASSERT_EQ(c.form().soundFile.text(), QStringLiteral("/tmp/horn.wav"));
-    EXPECT_EQ(c.state().soundPath, QStringLiteral("/tmp/bell.wav"));
+    ASSERT_EQ(s.soundFile.text(), QStringLiteral("/tmp/horn.wav"));
+    EXPECT_EQ(s.soundPath, QStringLiteral("/tmp/bell.wav"));
     QTest::mouseClick(page->playButton(), Qt::LeftButton);
     EXPECT_EQ(rig->sound.played.last(), QStringLiteral("/tmp/bell.wav"));
     page->chooseSoundFile = [] { return QString(); }; // cancelled
     QTest::mouseClick(page->browseButton(), Qt::LeftButton);
-    EXPECT_EQ(c.state().soundPath, QStringLiteral("/tmp/horn.wav"));
+    EXPECT_EQ(s.soundPath, QStringLiteral("/tmp/horn.wav"));
     QTest::mouseClick(page->playButton(), Qt::LeftButton);
     EXPECT_EQ(rig->sound.played.last(), QStringLiteral("/tmp/horn.wav"));
 }
@@ -530,13 +530,10 @@ TEST_F(MainWindowTest, SoundFileBrowseAndTestPlay)
 TEST_F(MainWindowTest, PortMenuChoosesThePortAndItsSense)
 {
     emit w.portMenu()->aboutToShow();
-    EXPECT_FALSE(c.state().programSaved);
-    QString chosen;
-    QObject::connect(&w, &ui::MainWindow::portNameChosen, [&](const QString& name) { chosen = name; });
+    EXPECT_FALSE(s.programSaved);
     w.lpt1Action()->trigger();
     EXPECT_EQ(c.state().portAddress, 888);
-    EXPECT_EQ(c.state().portName, QStringLiteral("LPT1"));
-    EXPECT_EQ(chosen, QStringLiteral("LPT1"));
+    EXPECT_EQ(s.portName, QStringLiteral("LPT1"));
     EXPECT_TRUE(w.lpt1Action()->isChecked());
     EXPECT_FALSE(w.lpt2Action()->isChecked());
     // Choosing the checked item again keeps it checked.
@@ -549,27 +546,27 @@ TEST_F(MainWindowTest, PortMenuChoosesThePortAndItsSense)
     EXPECT_FALSE(w.lpt1Action()->isChecked());
 
     w.inputsActiveHighAction()->trigger();
-    EXPECT_FALSE(c.state().inputsActiveHigh);
+    EXPECT_FALSE(s.inputsActiveHigh);
     EXPECT_FALSE(w.inputsActiveHighAction()->isChecked());
     // Active low: input 1's pin low reads as on.
     rig->setInputs({2, 3, 4, 5});
-    c.form().code.set(QStringLiteral("input 1 out 1"));
+    s.code.set(QStringLiteral("input 1 out 1"));
     clickRun(50);
     EXPECT_EQ(rig->data(), 1);
     w.inputsActiveHighAction()->trigger();
-    EXPECT_TRUE(c.state().inputsActiveHigh);
+    EXPECT_TRUE(s.inputsActiveHigh);
 }
 
 TEST_F(MainWindowTest, DisabledOutputsLightLampsButLeaveThePort)
 {
     w.show();
     w.disableOutputsAction()->trigger();
-    EXPECT_TRUE(c.state().outputsDisabled);
+    EXPECT_TRUE(s.outputsDisabled);
     EXPECT_TRUE(w.disableOutputsAction()->isChecked());
     EXPECT_TRUE(w.controllerPage()->outputsDisabledLabel()->isVisible());
     EXPECT_EQ(w.controllerPage()->outputsDisabledLabel()->text(), QStringLiteral("  Outputs Disabled  "));
     const long writes = rig->port.writes;
-    c.form().code.set(QStringLiteral("out 4"));
+    s.code.set(QStringLiteral("out 4"));
     clickRun(50);
     EXPECT_EQ(lamps(true), 8);
     EXPECT_EQ(rig->port.writes, writes);
@@ -597,7 +594,7 @@ TEST_F(MainWindowTest, QuickHelpShowsItsLines)
 TEST_F(MainWindowTest, CloseDuringARunEndsTheScan)
 {
     w.show();
-    c.form().code.set(QStringLiteral("out 1\nout 2\nout 3"));
+    s.code.set(QStringLiteral("out 1\nout 2\nout 3"));
     rig->onYield = [&](long n) {
         if (n == rig->stopAfter - 500)
             w.close();

@@ -1,4 +1,5 @@
-#include "platform/fake_parport_system.h"
+#include "support/manual_clock.h"
+#include "support/fake_parport_system.h"
 #include "platform/linux_port.h"
 #include "platform/simulated_port.h"
 #include "ui/simulated_port_panel.h"
@@ -38,13 +39,13 @@ struct PanelRig {
     }
 };
 
-QCheckBox* pin(QWidget& panel, int n) { return panel.findChild<QCheckBox*>(QStringLiteral("Pin%1").arg(n)); }
+QCheckBox* pin(QWidget& panel, int n) { return panel.findChild<QCheckBox*>(QStringLiteral("pin%1").arg(n)); }
 
 std::uint8_t litLamps(QWidget& panel)
 {
     std::uint8_t lit = 0;
     for (int k = 0; k < 8; ++k) {
-        auto* lamp = panel.findChild<QLabel*>(QStringLiteral("D%1").arg(k));
+        auto* lamp = panel.findChild<QLabel*>(QStringLiteral("dataLine%1").arg(k));
         EXPECT_NE(lamp, nullptr) << k;
         if (lamp && lamp->property("on").toBool())
             lit |= static_cast<std::uint8_t>(1u << k);

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "engine/controller.h"
-#include "engine/manual_timer_service.h"
-#include "engine/memory_port.h"
+#include "support/manual_timer_service.h"
+#include "support/memory_port.h"
 #include "support/rig.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
@@ -18,7 +17,7 @@ namespace zendrell::test {
 // pump that runs scripted actions at chosen yields (and stops a run that goes
 // on too long), and the real boxes, each closed as soon as it has opened.
 struct WindowRig {
-    static constexpr std::uint16_t Lpt2 = 632;
+    static constexpr std::uint16_t Lpt2 = Lpt2Address;
 
     struct Box {
         QString title;
@@ -29,8 +28,10 @@ struct WindowRig {
 
     WindowRig()
         : timers(clock),
-          controller(Services{port, clock, pump, timers, sound, dialogs}),
-          window(controller)
+          session(Services{port, clock, pump, timers, sound, dialogs}),
+          controller(session.controller()),
+          setup(session.setupModel()),
+          window(session)
     {
         dialogs.setMainWindow(&window);
         dialogs.beforeShow = [this](QMessageBox& box) {
@@ -62,7 +63,9 @@ struct WindowRig {
     CallbackPump pump;
     RecordingSound sound;
     ui::QtDialogs dialogs;
-    Controller controller;
+    Session session;
+    Controller& controller;
+    SetupModel& setup;
     ui::MainWindow window;
     std::function<void(long)> onYield;
     long stopAfter = 2000;

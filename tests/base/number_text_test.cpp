@@ -1,5 +1,5 @@
-#include "engine/conversion_error.h"
-#include "engine/number_text.h"
+#include "base/conversion_error.h"
+#include "base/number_text.h"
 
 #include <gtest/gtest.h>
 

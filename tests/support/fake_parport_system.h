@@ -1,6 +1,6 @@
 #pragma once
 
-#include "parport_system.h"
+#include "platform/parport_system.h"
 
 #include <array>
 #include <cerrno>

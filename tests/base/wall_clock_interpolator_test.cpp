@@ -1,4 +1,4 @@
-#include "engine/wall_clock_interpolator.h"
+#include "base/wall_clock_interpolator.h"
 
 #include <gtest/gtest.h>
 

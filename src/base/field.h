@@ -37,17 +37,17 @@ public:
             onChange();
     }
 
-    // The field's own rule (MinDate, IncInc, "program changed", ...).
+    // The field's own rule (keep a date current, limit the on-for minutes, mark the program changed, ...).
     Handler onChange;
 
     // Watchers only show the text (widgets); they must not set fields.
-    void watch(Handler w) { watchers_.push_back(std::move(w)); }
+    void watch(Handler w) const { watchers_.push_back(std::move(w)); }
 
 private:
     QString text_;
     unsigned revision_ = 0;
     int maxLength_;
-    std::vector<Handler> watchers_;
+    mutable std::vector<Handler> watchers_;
 };
 
 // A tick box. Changing its tick from the program acts as a click.
@@ -67,12 +67,12 @@ public:
             onClick();
     }
     std::function<void()> onClick;
-    void watch(std::function<void()> w) { watchers_.push_back(std::move(w)); }
+    void watch(std::function<void()> w) const { watchers_.push_back(std::move(w)); }
 
 private:
     bool checked_ = false;
     unsigned revision_ = 0;
-    std::vector<std::function<void()>> watchers_;
+    mutable std::vector<std::function<void()>> watchers_;
 };
 
 } // namespace zendrell

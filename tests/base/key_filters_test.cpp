@@ -1,23 +1,23 @@
-#include "engine/key_filters.h"
+#include "base/key_filters.h"
 
 #include <gtest/gtest.h>
 
 namespace zendrell {
 namespace {
 
-TEST(DecCheck, DigitsAndBackspacePass)
+TEST(DigitKeyFilter, DigitsAndBackspacePass)
 {
     for (char16_t c : u"0123456789\b") {
         if (c == 0)
             continue;
-        EXPECT_EQ(decCheck(QChar(c)), QChar(c)) << int(c);
+        EXPECT_EQ(digitKeyFilter(QChar(c)), QChar(c)) << int(c);
     }
 }
 
-TEST(DecCheck, EverythingElseBecomesNull)
+TEST(DigitKeyFilter, EverythingElseBecomesNull)
 {
     for (char16_t c : {u'a', u'A', u'x', u'$', u'-', u'+', u' ', u'.', u'\t', u'\r', u'/', u':', u'\x7f', u'\u0660', u'\uff10'})
-        EXPECT_EQ(decCheck(QChar(c)), QChar(u'\0')) << int(c);
+        EXPECT_EQ(digitKeyFilter(QChar(c)), QChar(u'\0')) << int(c);
 }
 
 } // namespace

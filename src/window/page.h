@@ -1,6 +1,6 @@
 #pragma once
 
-namespace zendrell::ui {
+namespace zendrell {
 
 // The pages, in the order of their tabs.
 enum class Page { Controller, ProgramCode, LabelsEvents, TimersCounters, DailyEvents, Dates, IoTester, QuickHelp };
@@ -53,4 +53,4 @@ constexpr BottomRow bottomRowAfter(Page page, BottomRow row)
     return row;
 }
 
-} // namespace zendrell::ui
+} // namespace zendrell

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "clock.h"
-#include "timer_service.h"
+#include "manual_clock.h"
+#include "base/timer_service.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "port_io.h"
+#include "base/port_io.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
-#include "engine/startup.h"
+#include "window/session.h"
 
-#include "engine/controller.h"
-#include "engine/manual_timer_service.h"
 #include "support/fake_dialogs.h"
+#include "support/manual_clock.h"
+#include "support/manual_timer_service.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -33,53 +33,58 @@ struct StartUpTest : ::testing::Test {
     NullPump pump;
     NullSound sound;
     test::FakeDialogs dialogs;
-    Controller controller{Services{port, clock, pump, timers, sound, dialogs}};
+    Session session{Services{port, clock, pump, timers, sound, dialogs}};
+    Controller& controller = session.controller();
+    SetupModel& setup = session.setupModel();
 };
 
 TEST_F(StartUpTest, SetsTheDefaultsAndCommitsZeroToTheSelectedPort)
 {
-    controller.state().stopRequested = false;
-    controller.state().soundPlayed = true;
-    controller.state().outputsDisabled = true;
-    controller.state().inputsActiveHigh = false;
-    controller.state().testerToggles[3] = true;
-    controller.log().setCursor(17);
+    controller.mutableState().stopRequested = false;
+    controller.setOutput(QStringLiteral("91"), true);
+    ASSERT_TRUE(controller.soundPlayed());
+    setup.outputsDisabled = true;
+    setup.inputsActiveHigh = false;
+    setup.programSaved = true;
+    controller.mutableState().testerToggles[3] = true;
+    controller.mutableLog().setCursor(17);
+    port.events.clear();
 
-    EXPECT_TRUE(startUp(controller));
+    EXPECT_TRUE(session.startUp());
 
     const ControllerState& s = controller.state();
-    EXPECT_EQ(s.portName, QStringLiteral("LPT2"));
+    EXPECT_EQ(setup.portName, QStringLiteral("LPT2"));
     EXPECT_EQ(s.portAddress, 632);
     EXPECT_EQ(controller.checkedLpt(), 2);
-    EXPECT_TRUE(s.inputsActiveHigh);
-    EXPECT_FALSE(s.outputsDisabled);
-    EXPECT_FALSE(s.soundPlayed);
+    EXPECT_TRUE(setup.inputsActiveHigh);
+    EXPECT_FALSE(setup.outputsDisabled);
+    EXPECT_FALSE(controller.soundPlayed());
     EXPECT_TRUE(s.stopRequested);
-    EXPECT_FALSE(s.programSaved);
-    EXPECT_EQ(s.outputByte, 0);
+    EXPECT_FALSE(setup.programSaved);
+    EXPECT_EQ(setup.outputByte, 0);
     for (int k = 1; k <= 8; ++k)
         EXPECT_FALSE(s.testerToggles[static_cast<std::size_t>(k)]) << k;
     EXPECT_EQ(controller.log().cursor(), 0);
     for (int k = 1; k <= 4; ++k) {
-        EXPECT_EQ(controller.form().timerPresets[static_cast<std::size_t>(k)].text(), QStringLiteral("1000"));
-        EXPECT_EQ(controller.form().counterPresets[static_cast<std::size_t>(k)].text(), QStringLiteral("0"));
-        EXPECT_EQ(controller.form().counterDisplays[static_cast<std::size_t>(k)].text(), QStringLiteral("0"));
+        EXPECT_EQ(setup.timerPresets[static_cast<std::size_t>(k)].text(), QStringLiteral("1000"));
+        EXPECT_EQ(setup.counterPresets[static_cast<std::size_t>(k)].text(), QStringLiteral("0"));
+        EXPECT_EQ(controller.counters().display(k).text(), QStringLiteral("0"));
     }
-    EXPECT_EQ(controller.form().flash.text(), QStringLiteral("1000"));
-    EXPECT_EQ(controller.form().testerDecimal.text(), QStringLiteral("0"));
-    EXPECT_EQ(controller.form().testerHex.text(), QStringLiteral("00"));
+    EXPECT_EQ(setup.flash.text(), QStringLiteral("1000"));
+    EXPECT_EQ(controller.testerDecimal().text(), QStringLiteral("0"));
+    EXPECT_EQ(controller.testerHex().text(), QStringLiteral("00"));
     EXPECT_EQ(controller.outputLamps(), 0);
     EXPECT_TRUE(dialogs.boxes.empty());
 
     // Nothing reaches the port before it is selected; then the byte is
-    // committed (UpdatePort) and committed again by the Send Dec.
+    // committed and committed again by the Send Dec.
     EXPECT_EQ(port.events, (QStringList{QStringLiteral("select 632"), QStringLiteral("out 632 0"),
                                         QStringLiteral("out 632 0")}));
 }
 
 TEST_F(StartUpTest, WritesNothingToTheLog)
 {
-    startUp(controller);
+    session.startUp();
     for (int i = 0; i < EventLog::LineCount; ++i)
         EXPECT_TRUE(controller.log().line(i).isEmpty()) << i;
 }

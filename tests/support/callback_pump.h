@@ -1,21 +1,10 @@
 #pragma once
 
+#include "base/event_pump.h"
+
 #include <functional>
 
 namespace zendrell {
-
-// The controller's "yield to the user interface": lets every pending event
-// (clicks, edits, timer ticks) run to its end before the scan goes on.
-class EventPump {
-public:
-    virtual ~EventPump() = default;
-    virtual void yield() = 0;
-};
-
-class NullPump final : public EventPump {
-public:
-    void yield() override {}
-};
 
 // Runs a callback at every yield: the tests' way of scripting what the user
 // does at a chosen moment of a run.

@@ -1,0 +1,148 @@
+#include "event_schedule.h"
+
+#include "base/number_text.h"
+#include "date_time_text.h"
+
+#include <cmath>
+#include <limits>
+
+namespace zendrell {
+
+namespace {
+
+constexpr std::int64_t MsPerDay = Clock::MsPerDay;
+constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
+
+// The first millisecond of the day whose fraction of a day, ms / 86400000 in
+// floating point, is greater than `end`: comparing the integer clock reading
+// with it is the same as comparing the fractions.
+std::int64_t firstMsPast(double end)
+{
+    const auto frac = [](std::int64_t ms) { return static_cast<double>(ms) / static_cast<double>(MsPerDay); };
+    std::int64_t ms = static_cast<std::int64_t>(std::floor(end * static_cast<double>(MsPerDay)));
+    while (ms > 0 && frac(ms) > end)
+        --ms;
+    while (frac(ms) <= end)
+        ++ms;
+    return ms;
+}
+
+} // namespace
+
+EventSchedule::EventSchedule(const Clock& clock, CalendarFields& f) : clock_(clock), fields_(f)
+{
+    const auto markStale = [this] { stale_ = true; };
+    for (int n = 1; n <= Count; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        f.dateOn[i].watch(markStale);
+        f.dateOff[i].watch(markStale);
+        f.latch[i].watch(markStale);
+        f.dayStart[i].watch(markStale);
+        f.dayMinutes[i].watch(markStale);
+    }
+}
+
+int EventSchedule::minutesOf(const Field& box)
+{
+    return toInteger(box.text()).value_or(0);
+}
+
+void EventSchedule::clearFlags()
+{
+    dateFlags_.fill(false);
+    dailyFlags_.fill(false);
+}
+
+void EventSchedule::rebuildCache()
+{
+    Cache c;
+    for (int n = 1; n <= Count; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        const auto on = readDateTime(fields_.dateOn[i].text());
+        c.onBad[i] = !on;
+        c.on[i] = on.value_or(Never);
+        if (fields_.latch[i].checked()) {
+            c.off[i] = Never;
+        } else {
+            const auto off = readDateTime(fields_.dateOff[i].text());
+            c.offBad[i] = !off;
+            c.off[i] = off.value_or(Never);
+        }
+        const auto start = readTimeOfDay(fields_.dayStart[i].text());
+        c.startBad[i] = !start;
+        if (start) {
+            c.start[i] = *start;
+            c.end[i] = firstMsPast(static_cast<double>(*start) / static_cast<double>(MsPerDay)
+                                   + minutesOf(fields_.dayMinutes[i]) * (1.0 / 1440.0));
+        } else {
+            c.start[i] = Never;
+            c.end[i] = Never;
+        }
+        c.anyBad = c.anyBad || c.onBad[i] || c.offBad[i] || c.startBad[i];
+    }
+    cache_ = c;
+    stale_ = false;
+}
+
+void EventSchedule::throwAt(int stage, int n) const
+{
+    const auto i = static_cast<std::size_t>(n);
+    switch (stage) {
+    case 0:
+        throw invalidDateTime(fields_.dateOn[i].text());
+    case 1:
+        throw invalidDateTime(fields_.dateOff[i].text());
+    default:
+        throw invalidTime(fields_.dayStart[i].text());
+    }
+}
+
+// The same passes as refresh(), reading in the same order, for a cache that
+// holds an unreadable text: the flags before it are updated, then it throws.
+void EventSchedule::refreshSlow(std::int64_t now)
+{
+    for (std::size_t n = 1; n <= Count; ++n) {
+        if (cache_.onBad[n])
+            throwAt(0, static_cast<int>(n));
+        if (now >= cache_.on[n])
+            dateFlags_[n] = true;
+    }
+    for (std::size_t n = 1; n <= Count; ++n) {
+        if (cache_.offBad[n])
+            throwAt(1, static_cast<int>(n));
+        if (now > cache_.off[n])
+            dateFlags_[n] = false;
+    }
+    const std::int64_t t = timeOfDayMs(now);
+    for (std::size_t n = 1; n <= Count; ++n) {
+        if (cache_.startBad[n])
+            throwAt(2, static_cast<int>(n));
+        if (t >= cache_.start[n])
+            dailyFlags_[n] = true;
+    }
+    for (std::size_t n = 1; n <= Count; ++n) {
+        if (t >= cache_.end[n])
+            dailyFlags_[n] = false;
+    }
+}
+
+void EventSchedule::refresh()
+{
+    if (!refreshEnabled_)
+        return;
+    if (stale_)
+        rebuildCache();
+    // One clock reading serves every comparison of the step.
+    const std::int64_t now = clock_.localMs();
+    if (cache_.anyBad) {
+        refreshSlow(now);
+        return;
+    }
+    for (std::size_t n = 1; n <= Count; ++n)
+        dateFlags_[n] = (dateFlags_[n] || now >= cache_.on[n]) && !(now > cache_.off[n]);
+    const std::int64_t t = timeOfDayMs(now);
+    for (std::size_t n = 1; n <= Count; ++n)
+        dailyFlags_[n] = (dailyFlags_[n] || t >= cache_.start[n]) && t < cache_.end[n];
+}
+
+} // namespace zendrell

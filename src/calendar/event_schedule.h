@@ -1,0 +1,71 @@
+#pragma once
+
+#include "base/clock.h"
+#include "setup/setup_model.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zendrell {
+
+// The on/off state of the date-and-time events (inputs 61-68) and the daily
+// events (inputs 71-78), brought up to date from the clock at every
+// evaluation step of the scan. It reads the calendar fields and owns the
+// sixteen flags.
+class EventSchedule {
+public:
+    static constexpr int Count = CalendarFields::Count;
+
+    // Watches the fields, to read them again after a change.
+    EventSchedule(const Clock& clock, CalendarFields& fields);
+    EventSchedule(const EventSchedule&) = delete;
+    EventSchedule& operator=(const EventSchedule&) = delete;
+
+    // Input 60 + n / 70 + n, n = 1..8.
+    bool dateFlag(int n) const { return dateFlags_[static_cast<std::size_t>(n)]; }
+    bool dailyFlag(int n) const { return dailyFlags_[static_cast<std::size_t>(n)]; }
+    // Every flag off: the start of a run.
+    void clearFlags();
+
+    // The date events, then the daily events. Throws ConversionError on a
+    // text that does not read, after updating the flags before it.
+    void refresh();
+    // Off: refresh() does nothing (the benchmark's measure of the scan cycle
+    // without the calendar).
+    void setRefreshEnabled(bool on) { refreshEnabled_ = on; }
+
+    // The bounds of the daily windows, as fractions of a day: event 71 must
+    // end by 1.0, the others by 1.000694.
+    static double midnightBound(int n) { return n == 1 ? 1.0 : 1.000694; }
+    // The on-for minutes of a daily event's box: 0 when its text is not a
+    // whole number.
+    static int minutesOf(const Field& box);
+
+private:
+    void rebuildCache();
+    [[noreturn]] void throwAt(int stage, int n) const;
+    void refreshSlow(std::int64_t now);
+
+    const Clock& clock_;
+    const CalendarFields& fields_;
+    // Index 1-8 (0 unused); the refresh loops run over 1-8 as one block.
+    std::array<bool, Count + 1> dateFlags_{};
+    std::array<bool, Count + 1> dailyFlags_{};
+
+    // The refresh works on the fields as read at their last change: moments
+    // as local milliseconds, compared as integers. Any change of a calendar
+    // field marks it stale.
+    struct Cache {
+        std::array<std::int64_t, Count + 1> on{};
+        std::array<std::int64_t, Count + 1> off{};   // max when latched
+        std::array<std::int64_t, Count + 1> start{}; // ms of day
+        std::array<std::int64_t, Count + 1> end{};   // first ms of day past the window
+        std::array<bool, Count + 1> onBad{}, offBad{}, startBad{};
+        bool anyBad = false;
+    };
+    Cache cache_;
+    bool stale_ = true;
+    bool refreshEnabled_ = true;
+};
+
+} // namespace zendrell

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/field.h"
+
+#include <array>
+#include <cstdint>
+
+namespace zendrell {
+
+// The four up-counters: driving point 30 + k on counts a switch-on (up to the
+// preset), its input 30 + k is on once the count reached the preset, and
+// driving 40 + k on resets it. The counts are shown in display fields.
+// Index 1-4 (0 unused).
+class CounterBank {
+public:
+    static constexpr int Count = 4;
+
+    bool done(int k) const { return done_[i(k)]; }
+    std::int32_t value(int k) const { return value_[i(k)]; }
+    std::int32_t preset(int k) const { return preset_[i(k)]; }
+    // The count shown on the Controller page.
+    Field& display(int k) { return displays_[i(k)]; }
+    const Field& display(int k) const { return displays_[i(k)]; }
+
+    // Takes the presets for a run. Throws ConversionError for a text that
+    // does not convert, after taking those before it.
+    void loadPresets(const std::array<Field, 5>& presets);
+    // Output 30 + k driven.
+    void count(int k, bool on);
+    // Output 40 + k driven on.
+    void reset(int k);
+    // Every count 0.
+    void clear();
+
+private:
+    static std::size_t i(int k) { return static_cast<std::size_t>(k); }
+
+    std::array<bool, Count + 1> outputOn_{};
+    std::array<bool, Count + 1> done_{};
+    std::array<std::int32_t, Count + 1> value_{};
+    std::array<std::int32_t, Count + 1> preset_{};
+    std::array<Field, Count + 1> displays_;
+};
+
+} // namespace zendrell

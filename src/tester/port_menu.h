@@ -1,0 +1,35 @@
+#pragma once
+
+namespace zendrell {
+
+class Controller;
+struct SetupModel;
+
+// The "&Port" menu: the port in use, the sense of the inputs and whether the
+// outputs may be written. Its marks are the set-up model's port settings.
+class PortMenu {
+public:
+    PortMenu(Controller& controller, SetupModel& setup) : controller_(controller), setup_(setup) {}
+
+    // Opening the menu counts as a change, whether or not an item is chosen.
+    void opened();
+    // "LPT1" (1) or "LPT2" (2): selects that port unless its item is checked
+    // already. Nothing is written to the new port; the old one keeps its byte.
+    void chooseLpt(int which);
+    // "Set Inputs Active High".
+    void toggleInputSense();
+    // "Disable Outputs (1 - 8)": while checked nothing is written to the
+    // port. Unchecking does not rewrite it.
+    void toggleOutputsDisabled();
+    // Whether the yellow "Outputs Disabled" notice of the Controller page shows.
+    bool outputsDisabledNoticeShown() const { return noticeShown_; }
+    // Shows the notice exactly when the outputs are disabled.
+    void showOutputsDisabledNotice();
+
+private:
+    Controller& controller_;
+    SetupModel& setup_;
+    bool noticeShown_ = false;
+};
+
+} // namespace zendrell
