@@ -2,8 +2,7 @@
 
 #include "engine/conversion_error.h"
 #include "engine/startup.h"
-
-#include <QFile>
+#include "files/code_file.h"
 
 namespace zendrell {
 
@@ -58,12 +57,11 @@ void StreamLogView::logLineChanged(int index)
 
 int runHeadless(Controller& controller, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err)
 {
-    QFile file(options.codeFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "zendrell-run: cannot read " << options.codeFile << ": " << file.errorString() << Qt::endl;
+    const TextFileRead code = readCodeFile(options.codeFile);
+    if (!code.ok()) {
+        err << "zendrell-run: " << code.error << '.' << Qt::endl;
         return 1;
     }
-    const QString code = QString::fromUtf8(file.readAll());
 
     if (!startUp(controller))
         return 1;
@@ -73,7 +71,7 @@ int runHeadless(Controller& controller, StreamDialogs& dialogs, const RunnerOpti
         err << "zendrell-run: bad port " << options.portName << ": " << e.report() << Qt::endl;
         return 1;
     }
-    controller.form().code.set(code);
+    controller.form().code.set(code.text);
     controller.run();
     return dialogs.failed() ? 1 : 0;
 }
