@@ -1,6 +1,5 @@
 #include "atomic_write.h"
 
-#include "ini_document.h"
 #include "line_breaks.h"
 #include "text_file.h"
 
@@ -45,11 +44,6 @@ std::optional<QString> writeTextFile(const QString& path, const QString& text)
     if (const auto reason = replaceFileAtomically(path, encodeTextFile(text)))
         return QStringLiteral("Cannot create file \"%1\". %2").arg(fullPathOf(path), *reason);
     return std::nullopt;
-}
-
-std::optional<QString> writeIniFile(const QString& path, const IniDocument& document)
-{
-    return replaceFileAtomically(path, document.toString().toUtf8());
 }
 
 } // namespace zendrell

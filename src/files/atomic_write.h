@@ -6,8 +6,6 @@
 
 namespace zendrell {
 
-class IniDocument;
-
 // Every file is replaced in one step: the content goes to a temporary file in
 // the same folder, which takes the old file's place only once it is whole, so
 // a failed or interrupted save leaves the previous file as it was. Nothing is
@@ -24,9 +22,5 @@ QByteArray encodeTextFile(QStringView text);
 // Writes text as a text file (encodeTextFile). On failure returns the message
 // Cannot create file "FULL PATH". REASON (no full stop).
 std::optional<QString> writeTextFile(const QString& path, const QString& text);
-
-// Writes the document (UTF-8, CR LF). On failure returns the system's reason;
-// the caller names the file in its own message ("Unable to write to PATH").
-std::optional<QString> writeIniFile(const QString& path, const IniDocument& document);
 
 } // namespace zendrell

@@ -1,5 +1,4 @@
 #include "files/atomic_write.h"
-#include "files/ini_document.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,11 +55,6 @@ TEST(AtomicWrite, WritesUtf8WithCrLf)
     EXPECT_EQ(contentOf(path), QByteArray("input 1 out 2\r\n; \xc3\xa9t\xc3\xa9\r\nout 3"));
     EXPECT_FALSE(writeTextFile(path, QStringLiteral("out 1\r\n")));
     EXPECT_EQ(contentOf(path), QByteArray("out 1\r\n"));
-
-    IniDocument doc;
-    doc.writeText(QStringLiteral("Zendrell"), QStringLiteral("Program"), QStringLiteral("/home/\u00e9/p.prg"));
-    EXPECT_FALSE(writeIniFile(dir.filePath("z.ini"), doc));
-    EXPECT_EQ(contentOf(dir.filePath("z.ini")), QByteArray("[Zendrell]\r\nProgram=/home/\xc3\xa9/p.prg\r\n"));
 }
 
 TEST(AtomicWrite, FailuresGiveTheSystemsReason)
@@ -69,7 +63,7 @@ TEST(AtomicWrite, FailuresGiveTheSystemsReason)
     const QString abs = QDir(dir.path()).absolutePath();
     EXPECT_EQ(writeTextFile(dir.filePath("no/such/x.cde"), QStringLiteral("out 1")),
               QStringLiteral("Cannot create file \"%1/no/such/x.cde\". No such file or directory").arg(abs));
-    EXPECT_EQ(writeIniFile(dir.filePath("no/p.prg"), IniDocument()), QStringLiteral("No such file or directory"));
+    EXPECT_EQ(replaceFileAtomically(dir.filePath("no/p.prg"), "x"), QStringLiteral("No such file or directory"));
     EXPECT_FALSE(QFile::exists(dir.filePath("no")));
 }
 
