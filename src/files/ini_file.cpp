@@ -21,7 +21,7 @@ IniFileRead readIniFile(const QString& path, qint64 maxBytes)
     return r;
 }
 
-std::optional<QString> writeIniFile(const QString& path, const IniDocument& document)
+std::optional<QString> saveIniFile(const QString& path, const IniDocument& document)
 {
     return replaceFileAtomically(path, document.toString().toUtf8());
 }

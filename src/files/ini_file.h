@@ -24,6 +24,6 @@ IniFileRead readIniFile(const QString& path, qint64 maxBytes = MaxIniFileBytes);
 // Writes the document in one step (UTF-8, CR LF); the previous file stays
 // whole on failure. Returns the system's reason on failure: the caller names
 // the file in its own message ("Unable to write to PATH").
-std::optional<QString> writeIniFile(const QString& path, const IniDocument& document);
+std::optional<QString> saveIniFile(const QString& path, const IniDocument& document);
 
 } // namespace zendrell

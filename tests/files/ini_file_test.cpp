@@ -23,7 +23,7 @@ TEST(IniFile, WritesAndReadsBack)
     IniDocument doc;
     doc.writeText(QStringLiteral("Zendrell"), QStringLiteral("Program"), QStringLiteral("/home/\u00e9/p.cde"));
     doc.writeInteger(QStringLiteral("Zendrell"), QStringLiteral("Outputs"), 44);
-    ASSERT_FALSE(writeIniFile(path, doc));
+    ASSERT_FALSE(saveIniFile(path, doc));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("[Zendrell]\r\nProgram=/home/\xc3\xa9/p.cde\r\nOutputs=44\r\n"));
