@@ -1,9 +1,7 @@
 #include "headless_runner.h"
 
 #include "base/conversion_error.h"
-#include "window/start_up.h"
-
-#include <QFile>
+#include "files/code_file.h"
 
 namespace zendrell {
 
@@ -58,12 +56,11 @@ void StreamLogView::logLineChanged(int index)
 
 int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err)
 {
-    QFile file(options.codeFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err << "zendrell-run: cannot read " << options.codeFile << ": " << file.errorString() << Qt::endl;
+    const TextFileRead code = readCodeFile(options.codeFile);
+    if (!code.ok()) {
+        err << "zendrell-run: " << code.error << '.' << Qt::endl;
         return 1;
     }
-    const QString code = QString::fromUtf8(file.readAll());
 
     if (!session.startUp())
         return 1;
@@ -74,7 +71,7 @@ int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& o
         err << "zendrell-run: bad port " << options.portName << ": " << e.report() << Qt::endl;
         return 1;
     }
-    session.fields().code.set(code);
+    session.fields().code.set(code.text);
     controller.run();
     return dialogs.failed() ? 1 : 0;
 }

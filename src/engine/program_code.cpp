@@ -37,15 +37,12 @@ QStringList codeLines(const QString& code)
     qsizetype start = 0;
     const qsizetype n = code.size();
     while (start < n) {
-        qsizetype end = code.indexOf(u'\n', start);
-        if (end < 0) {
-            lines.append(code.mid(start));
-            break;
-        }
-        qsizetype stop = end;
-        if (stop > start && code[stop - 1] == u'\r')
-            --stop;
-        lines.append(code.mid(start, stop - start));
+        qsizetype end = start;
+        while (end < n && code[end] != u'\n' && code[end] != u'\r')
+            ++end;
+        lines.append(code.mid(start, end - start));
+        if (end < n && code[end] == u'\r' && end + 1 < n && code[end + 1] == u'\n')
+            ++end;
         start = end + 1;
     }
     return lines;

@@ -33,8 +33,8 @@ enum class LineKind { Comment, Short, Rule };
 // The most tokens a rule may have (slots 0-100).
 constexpr int MaxTokens = 101;
 
-// Lines of the code as the editor counts them: split at line breaks, an empty
-// last line after a final break not counted.
+// Lines of the code as the editor counts them: split at line breaks (CR LF, a
+// lone CR or a lone LF), an empty last line after a final break not counted.
 QStringList codeLines(const QString& code);
 
 LineKind lineKind(const QString& line);

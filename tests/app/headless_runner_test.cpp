@@ -1,6 +1,8 @@
 #include "app/headless_runner.h"
 #include "support/rig.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -87,8 +89,42 @@ TEST(HeadlessRunner, UsesTheChosenPortAndReportsMissingFiles)
     EXPECT_EQ(bad.run("out 1\n", QStringLiteral("COM1")), 1);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("'COM1' is not a valid integer value.")));
 
-    RunnerRig missing;
-    RunnerOptions o{QStringLiteral("LPT2"), missing.dir.filePath(QStringLiteral("none.cde"))};
-    EXPECT_EQ(runHeadless(missing.session, missing.dialogs, o, missing.errStream), 1);
-    EXPECT_TRUE(missing.err.contains(QStringLiteral("cannot read")));
+}
+
+TEST(HeadlessRunner, RefusesWhatCannotBeACodeFileWithoutDrivingThePort)
+{
+    RunnerRig s;
+    const QString dir = QDir(s.dir.path()).absolutePath();
+    const QString big = s.dir.filePath(QStringLiteral("big.cde"));
+    QFile(big).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QFile::resize(big, qint64(1) << 32)); // sparse: no bytes written
+    struct Case {
+        QString path;
+        QString reason;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/dev/zero"), QStringLiteral("Not a regular file")},
+        {s.dir.path(), QStringLiteral("Not a regular file")},
+        {big, QStringLiteral("The file is too large for a code file (at most 6553600 bytes)")},
+        {s.dir.filePath(QStringLiteral("none.cde")), QStringLiteral("No such file or directory")},
+    };
+    for (const Case& c : cases) {
+        RunnerRig run;
+        RunnerOptions o{QStringLiteral("LPT2"), c.path};
+        EXPECT_EQ(runHeadless(run.session, run.dialogs, o, run.errStream), 1);
+        EXPECT_EQ(run.err, QStringLiteral("zendrell-run: Cannot open file \"%1\". %2.\n")
+                               .arg(QFileInfo(c.path).absoluteFilePath(), c.reason));
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(run.port.writes, 0);
+    }
+}
+
+TEST(HeadlessRunner, TakesEveryKindOfLineBreak)
+{
+    for (const QByteArray& code : {QByteArray("out 1\rout 2\r"), QByteArray("out 1\nout 2"), QByteArray("out 1\r\nout 2\r\n")}) {
+        RunnerRig s;
+        EXPECT_EQ(s.run(code), 0) << code.toHex().constData();
+        EXPECT_EQ(s.port.at(632), 3) << code.toHex().constData();
+        EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
+    }
 }

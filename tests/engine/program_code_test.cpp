@@ -27,6 +27,8 @@ TEST(ProgramCode, CountsLinesLikeTheEditor)
     EXPECT_EQ(codeLines(QStringLiteral("a\n")).size(), 1);
     EXPECT_EQ(codeLines(QStringLiteral("a\n\n")).size(), 2);
     EXPECT_EQ(codeLines(QStringLiteral("a\r\nb")), QStringList({"a", "b"}));
+    EXPECT_EQ(codeLines(QStringLiteral("a\rb\r")), QStringList({"a", "b"}));
+    EXPECT_EQ(codeLines(QStringLiteral("a\r\rb\n\r\nc")), QStringList({"a", "", "b", "", "c"}));
 }
 
 TEST(ProgramCode, LineKinds)

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace zendrell {
+
+// What the places of the settings file and of the file dialogs depend on,
+// given from outside so that tests never touch the real home folder.
+struct UserFolders {
+    std::function<bool(const QString& folder)> isWritableFolder;
+    QString configFolder;    // the user's configuration folder, e.g. ~/.config
+    QString documentsFolder; // the user's documents folder, e.g. ~/Documents
+};
+
+// The folders of the running system (QStandardPaths) and a writability check
+// on the file system.
+UserFolders systemUserFolders();
+
+// The settings file: the executable's path with its extension replaced by
+// ".ini" (added when it has none) when the executable's folder is writable
+// (a build tree, a copy in a user's folder). An installed program cannot write
+// there, so its settings go to CONFIG/zendrell/NAME.ini, NAME being the
+// executable's name without extension. With no configuration folder known,
+// the place next to the executable is kept.
+QString settingsFilePath(const QString& executablePath, const UserFolders& folders);
+
+// The initial folder of the file dialogs, by the same rule: the executable's
+// folder, or the user's documents folder where that is not writable (the
+// executable's folder when no documents folder is known).
+QString fileDialogFolder(const QString& executablePath, const UserFolders& folders);
+
+// Creates the folder that is to hold the settings file, when missing. False
+// when it cannot be made.
+bool makeFolderFor(const QString& filePath);
+
+} // namespace zendrell
