@@ -2,16 +2,19 @@
 
 #include "lamp.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPushButton>
+#include <algorithm>
 
 namespace zendrell::ui {
 
 namespace {
+
+constexpr int NameWidth = 249;
+constexpr int VersionTop = 35;
 
 // A 32 x 32 picture of a parallel port connector with two lit pins, drawn
 // crisp at the screen's scale.
@@ -45,36 +48,50 @@ QPixmap picture(qreal scale)
 
 } // namespace
 
-AboutBox::AboutBox(QWidget* parent) : QDialog(parent)
+AboutBox::AboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      name_(new QLabel(QStringLiteral("Zendrell Parallel Port Controller"), this)),
+      version_(new QLabel(QStringLiteral("Version 3.0"), this)),
+      picture_(new QLabel(this)),
+      ok_(new QPushButton(QStringLiteral("OK"), this))
 {
+    setObjectName(QStringLiteral("aboutBox"));
     setWindowTitle(QStringLiteral("About...."));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    auto* grid = new QGridLayout(this);
-    auto* name = new QLabel(QStringLiteral("Zendrell Parallel Port Controller"), this);
-    QFont big = name->font();
+    setModal(true);
+
+    // The name in bold, half as large again as the box's type, or as large
+    // as still fits on one line of 249 px.
+    const QString name = name_->text();
+    QFont big = font();
     big.setBold(true);
-    big.setPointSizeF(big.pointSizeF() * 1.4);
-    name->setFont(big);
-    name->setWordWrap(true);
-    auto* version = new QLabel(QStringLiteral("Version 3.0"), this);
-    auto* pic = new QLabel(this);
-    pic->setPixmap(picture(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0));
-    pic->setFixedSize(32, 32);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    grid->addWidget(name, 0, 0, 1, 3);
-    grid->addWidget(version, 1, 0);
-    grid->addWidget(pic, 1, 1, Qt::AlignCenter);
-    grid->addWidget(ok, 2, 2);
-    grid->setColumnStretch(0, 1);
+    const qreal base = big.pointSizeF() > 0 ? big.pointSizeF() : 9.0;
+    for (qreal size = base * 1.5; size >= base; size -= 0.5) {
+        big.setPointSizeF(size);
+        if (QFontMetrics(big).horizontalAdvance(name) <= NameWidth)
+            break;
+    }
+    name_->setFont(big);
+    name_->setWordWrap(true);
+    name_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int nameHeight = name_->heightForWidth(NameWidth);
+    name_->setGeometry(16, 8, NameWidth, nameHeight);
+    nameOverflow_ = std::max(0, 8 + nameHeight - VersionTop);
+
+    const int dy = nameOverflow_;
+    version_->setGeometry(16, VersionTop + dy, version_->sizeHint().width(), version_->sizeHint().height());
+    picture_->setPixmap(picture(devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0));
+    picture_->setGeometry(112, 40 + dy, 32, 32);
+    ok_->setGeometry(224, 80 + dy, 75, 25);
+    ok_->setDefault(true);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(DrawnSize + QSize(0, dy));
 }
 
 void AboutBox::showOver(QWidget* mainWindow)
 {
-    resize(sizeHint().expandedTo(QSize(330, 150)));
+    setFixedSize(ShownSize + QSize(0, nameOverflow_));
     if (mainWindow)
-        move(mainWindow->pos() + QPoint(50, 100));
+        move(mainWindow->window()->frameGeometry().topLeft() + QPoint(50, 100));
     exec();
 }
 

@@ -1,6 +1,7 @@
 #include "calendar_colours.h"
 
-#include "base/number_text.h"
+#include "colour_paint.h"
+#include "labels/colour_text.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -10,11 +11,10 @@ namespace zendrell::ui {
 
 QColor colourFromText(const QString& text)
 {
-    const auto v = toInteger(text);
-    if (!v)
+    const auto value = toColour(text);
+    if (!value)
         return {};
-    const auto bgr = static_cast<std::uint32_t>(*v);
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF), static_cast<int>((bgr >> 16) & 0xFF));
+    return paintColour(*value, QApplication::palette());
 }
 
 void paintFieldBackground(QWidget* widget, const QColor& colour)

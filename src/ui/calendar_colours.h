@@ -7,8 +7,8 @@ class QWidget;
 
 namespace zendrell::ui {
 
-// A colour text of the form "$00BBGGRR" as a colour (invalid when it does not
-// convert).
+// A colour text (a colour name or a number) as the colour it paints, in the
+// application's palette; invalid when it does not convert.
 QColor colourFromText(const QString& text);
 
 // Paints the background of an edit, a spin box or a picker: `colour`, or the

@@ -1,6 +1,8 @@
 #include "main_window.h"
 
 #include "about_box.h"
+#include "calendar_colours.h"
+#include "labels/colour_text.h"
 #include "clip_widget.h"
 #include "controller_page.h"
 #include "daily_page.h"
@@ -58,20 +60,10 @@ QWidget* container(QWidget* content)
     return w;
 }
 
-// A colour text "$00BBGGRR" as a colour; anything else paints nothing.
-QColor colourOf(const QString& text)
-{
-    bool ok = false;
-    const uint value = text.startsWith(u'$') ? text.mid(1).toUInt(&ok, 16) : 0;
-    if (!ok)
-        return {};
-    return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
-}
-
 QString colourText(const QColor& c)
 {
-    const uint value = uint(c.red()) | (uint(c.green()) << 8) | (uint(c.blue()) << 16);
-    return QStringLiteral("$%1").arg(value, 8, 16, QLatin1Char('0')).toUpper();
+    return zendrell::colourText(static_cast<ColourValue>(c.red()) | (static_cast<ColourValue>(c.green()) << 8)
+                                | (static_cast<ColourValue>(c.blue()) << 16));
 }
 
 } // namespace
@@ -134,12 +126,12 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
         bindDisplay(controllerPage_->strip()->counterDisplay(k), controller.counters().display(k));
 
     connect(labelsPage_, &LabelsEventsPage::inputColourClicked, this, [this] {
-        const QColor c = QColorDialog::getColor(colourOf(session_.setup().inputLabelColour), this);
+        const QColor c = QColorDialog::getColor(colourFromText(session_.setup().inputLabelColour), this);
         if (c.isValid())
             session_.window().labelColourChosen(true, colourText(c));
     });
     connect(labelsPage_, &LabelsEventsPage::outputColourClicked, this, [this] {
-        const QColor c = QColorDialog::getColor(colourOf(session_.setup().outputLabelColour), this);
+        const QColor c = QColorDialog::getColor(colourFromText(session_.setup().outputLabelColour), this);
         if (c.isValid())
             session_.window().labelColourChosen(false, colourText(c));
     });
@@ -402,8 +394,8 @@ void MainWindow::showRunWheel()
 void MainWindow::labelsChanged()
 {
     const SetupModel& s = session_.setup();
-    controllerPage_->setLabelColours(colourOf(session_.window().shownInputColour()),
-                                     colourOf(session_.window().shownOutputColour()));
+    controllerPage_->setLabelColours(colourFromText(session_.window().shownInputColour()),
+                                     colourFromText(session_.window().shownOutputColour()));
     for (int n = 1; n <= 5; ++n)
         controllerPage_->inputLabel(n)->setText(s.inputCaptions[static_cast<std::size_t>(n)]);
     for (int n = 1; n <= 8; ++n)
