@@ -102,10 +102,8 @@ public:
     const SetupModel& setup() const { return setup_; }
     const EventLog& log() const { return log_; }
     const ControlsState& controls() const { return controls_; }
-    const TimerBank& timers() const { return timers_; }
     const CounterBank& counters() const { return counters_; }
     CounterBank& counters() { return counters_; }
-    bool flasherOn() const { return flasher_.on(); }
     // Message 50 + k / the sound was played for the current switch-on.
     bool messageLogged(int k) const { return messageEdges_[static_cast<std::size_t>(k)].acted(); }
     bool soundPlayed() const { return soundEdge_.acted(); }
@@ -121,8 +119,7 @@ public:
     Field& testerHex() { return testerHex_; }
     // Counts evaluation steps (the benchmark's unit of work).
     std::uint64_t evaluationSteps() const { return steps_; }
-    IntervalTimer& flasherTimer() { return flasher_.timer(); }
-    IntervalTimer& timer(int k) { return timers_.timer(k); }
+    const IntervalTimer& flasherTimer() const { return flasher_.timer(); }
     Services& services() { return services_; }
 
     // --- For the core's own commands (port menu, tester, pages, files) ---

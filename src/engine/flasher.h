@@ -14,7 +14,7 @@ public:
     explicit Flasher(TimerService& timers) : timer_(timers.createTimer([this] { on_ = !on_; })) {}
 
     bool on() const { return on_; }
-    IntervalTimer& timer() { return *timer_; }
+    const IntervalTimer& timer() const { return *timer_; }
 
     void enable(bool running) { timer_->setEnabled(running); }
     // The start of a run: off until the first tick.

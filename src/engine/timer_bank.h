@@ -23,9 +23,7 @@ public:
     TimerBank(TimerService& timers, const std::array<Field, 5>& presets, std::function<void(int)> animationChanged);
 
     bool done(int k) const { return done_[i(k)]; }
-    bool running(int k) const { return running_[i(k)]; }
     TimerAnimation animation(int k) const { return animation_[i(k)]; }
-    IntervalTimer& timer(int k) { return *timers_[i(k)]; }
 
     // Output 20 + k driven. Throws ConversionError for a preset that does not convert.
     void drive(int k, bool on);

@@ -6,7 +6,7 @@ namespace zendrell {
 
 namespace {
 
-class QtIntervalTimer final : public IntervalTimer {
+class QtIntervalTimer final : public IntervalTimerBase {
 public:
     explicit QtIntervalTimer(std::function<void()> onTick)
     {
@@ -14,34 +14,16 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [tick = std::move(onTick)] { tick(); });
     }
 
-    void setInterval(int ms) override
-    {
-        interval_ = ms;
-        restart();
-    }
-    int interval() const override { return interval_; }
-
-    void setEnabled(bool on) override
-    {
-        if (on == enabled_)
-            return;
-        enabled_ = on;
-        restart();
-    }
-    bool isEnabled() const override { return enabled_; }
-
 private:
-    void restart()
+    void restart() override
     {
-        if (enabled_ && interval_ > 0)
-            timer_.start(interval_);
+        if (ticking())
+            timer_.start(interval());
         else
             timer_.stop();
     }
 
     QTimer timer_;
-    int interval_ = 0;
-    bool enabled_ = false;
 };
 
 } // namespace

@@ -4,7 +4,7 @@
 
 namespace zendrell {
 
-class ManualTimerService::Timer final : public IntervalTimer {
+class ManualTimerService::Timer final : public IntervalTimerBase {
 public:
     Timer(ManualTimerService& owner, std::function<void()> onTick) : owner_(&owner), onTick_(std::move(onTick)) {}
     ~Timer() override
@@ -13,27 +13,12 @@ public:
             std::erase(owner_->timers_, this);
     }
 
-    void setInterval(int ms) override
-    {
-        interval_ = ms;
-        restart();
-    }
-    int interval() const override { return interval_; }
-    void setEnabled(bool on) override
-    {
-        if (on == enabled_)
-            return;
-        enabled_ = on;
-        restart();
-    }
-    bool isEnabled() const override { return enabled_; }
-
     void fireIfDue()
     {
-        if (!enabled_ || interval_ <= 0 || !owner_)
+        if (!ticking() || !owner_)
             return;
         if (owner_->clock_.monotonicMs() >= due_) {
-            due_ = owner_->clock_.monotonicMs() + interval_;
+            due_ = owner_->clock_.monotonicMs() + interval();
             onTick_();
         }
     }
@@ -41,15 +26,13 @@ public:
     ManualTimerService* owner_;
 
 private:
-    void restart()
+    void restart() override
     {
         if (owner_)
-            due_ = owner_->clock_.monotonicMs() + interval_;
+            due_ = owner_->clock_.monotonicMs() + interval();
     }
 
     std::function<void()> onTick_;
-    int interval_ = 0;
-    bool enabled_ = false;
     std::int64_t due_ = 0;
 };
 
