@@ -1,6 +1,8 @@
 // Get and SetOutput: the only way a rule reads an input or drives an output.
 #include "controller.h"
 
+#include "base/input_pins.h"
+
 namespace zendrell {
 
 bool Controller::get(const Token& t)
@@ -33,8 +35,7 @@ bool Controller::readRealInput(const Token& t)
     std::uint8_t b = services_.port.portIn(static_cast<std::uint16_t>(state_.portAddress + 1));
     if (!state_.inputsActiveHigh)
         b ^= 0xFF;
-    // Status bits 3-7 are inputs 1-5; pin 11 (bit 7) is inverted back.
-    state_.inputBits = static_cast<std::uint8_t>((b >> 3) ^ 16);
+    state_.inputBits = inputBitsFromStatus(b);
     // Only a one-character number text reads a real input ("01", "+1" and
     // "41" read false and leave the lamps alone).
     if (t.inputMask < 0)

@@ -8,7 +8,7 @@ namespace zendrell {
 
 namespace {
 
-void defaults(Controller& c)
+void defaults(Controller& c, const std::function<void(Controller&)>& setUp)
 {
     ControllerState& s = c.state();
     s.soundPlayed = false;
@@ -29,6 +29,8 @@ void defaults(Controller& c)
         f.counterPresets[static_cast<std::size_t>(k)].set(QStringLiteral("0"));
     // Every date field the current moment, every daily start the current time.
     c.calendar().setDefaults();
+    if (setUp)
+        setUp(c);
 
     c.setPort(s.portName);
     for (bool& t : s.testerToggles)
@@ -48,10 +50,10 @@ void defaults(Controller& c)
 
 } // namespace
 
-bool startUp(Controller& controller)
+bool startUp(Controller& controller, const std::function<void(Controller&)>& setUp)
 {
     try {
-        defaults(controller);
+        defaults(controller, setUp);
         return true;
     } catch (const ConversionError& e) {
         controller.services().dialogs.showZendrellError(e.report());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace zendrell {
 
 class Controller;
@@ -11,8 +13,12 @@ class Controller;
 // window adds its own steps (the Outputs Disabled label, the menu checks, the
 // current page).
 //
+// `setUp`, where given, runs where a controller program file is taken in:
+// after the defaults, before the port selection (the headless runner names
+// its port there, so that no other port is ever selected).
+//
 // A step that meets a text that does not convert ends the sequence there with
 // the "Zendrell" error box; returns whether every step was done.
-bool startUp(Controller& controller);
+bool startUp(Controller& controller, const std::function<void(Controller&)>& setUp = {});
 
 } // namespace zendrell
