@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/input_pins.h"
+#include "base/port_addresses.h"
 #include "engine/controller.h"
 #include "engine/manual_timer_service.h"
 #include "engine/memory_port.h"
@@ -61,7 +62,7 @@ public:
 // the rig stops the run itself after `maxYields` so that a test never hangs.
 class Rig {
 public:
-    static constexpr std::uint16_t Lpt2 = 632;
+    static constexpr std::uint16_t Lpt2 = Lpt2Address;
 
     Rig()
         : timers(clock),
