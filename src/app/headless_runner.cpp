@@ -1,41 +1,46 @@
 #include "headless_runner.h"
 
 #include "base/conversion_error.h"
+#include "base/text_elide.h"
 #include "files/code_file.h"
+#include "platform/port_name.h"
+
+#include <QFile>
 
 namespace zendrell {
 
-std::optional<RunnerOptions> parseRunnerArguments(const QStringList& args, QString* error)
+std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QString* error)
 {
+    // Options are read as text; the code file's name stays as given.
+    QStringList texts;
+    for (const QByteArray& a : args)
+        texts << QFile::decodeName(a);
+
     RunnerOptions options;
     bool haveFile = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (a == u"--port") {
-            if (i + 1 >= args.size()) {
-                *error = QStringLiteral("--port needs a value: LPT1, LPT2 or a port address");
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString& a = texts[i];
+        PortChoice port;
+        QString portError;
+        if (takePortOption(texts, i, port, portError)) {
+            if (!portError.isEmpty()) {
+                *error = elideForDisplay(portError);
                 return std::nullopt;
             }
-            options.portName = args[++i];
-        } else if (a.startsWith(u"--port=")) {
-            options.portName = a.mid(7);
+            options.portName = port.name;
         } else if (a.startsWith(u'-') && a.size() > 1) {
-            *error = QStringLiteral("unknown option %1").arg(a);
+            *error = QStringLiteral("unknown option %1").arg(elideForDisplay(a));
             return std::nullopt;
         } else if (!haveFile) {
-            options.codeFile = a;
+            options.codeFile = args[i];
             haveFile = true;
         } else {
-            *error = QStringLiteral("only one code file can be run, got %1 too").arg(a);
+            *error = QStringLiteral("only one code file can be run, got %1 too").arg(elideForDisplay(a));
             return std::nullopt;
         }
     }
     if (!haveFile) {
         *error = QStringLiteral("no code file given");
-        return std::nullopt;
-    }
-    if (options.portName.isEmpty()) {
-        *error = QStringLiteral("--port needs a value: LPT1, LPT2 or a port address");
         return std::nullopt;
     }
     return options;
@@ -46,7 +51,10 @@ void StreamDialogs::showMessage(BoxIcon, const QString& title, const QString& te
     failed_ = true;
     QString flat = text;
     flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    err_ << title << ": " << flat << Qt::endl;
+    QStringList lines = flat.split(u'\n');
+    for (QString& line : lines)
+        line = elideForDisplay(line);
+    err_ << title << ": " << lines.join(u'\n') << Qt::endl;
 }
 
 void StreamLogView::logLineChanged(int index)
@@ -54,25 +62,30 @@ void StreamLogView::logLineChanged(int index)
     out_ << controller_.log().line(index) << Qt::endl;
 }
 
-int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err)
+int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err,
+                const std::function<void()>& runStarting)
 {
-    const TextFileRead code = readCodeFile(options.codeFile);
-    if (!code.ok()) {
-        err << "zendrell-run: " << code.error << '.' << Qt::endl;
+    // A port that cannot be had is refused before any port is touched.
+    if (!portBaseFromName(options.portName)) {
+        err << "zendrell-run: bad port " << elideForDisplay(options.portName) << ": "
+            << elideForDisplay(ConversionError::invalidInteger(options.portName).report()) << Qt::endl;
         return 1;
     }
 
-    if (!session.startUp())
-        return 1;
-    Controller& controller = session.controller();
-    try {
-        controller.selectPort(options.portName);
-    } catch (const ConversionError& e) {
-        err << "zendrell-run: bad port " << options.portName << ": " << e.report() << Qt::endl;
+    const TextFileRead code = readCodeFileNamed(options.codeFile);
+    if (!code.ok()) {
+        err << "zendrell-run: " << elideForDisplay(code.error) << '.' << Qt::endl;
         return 1;
     }
+
+    // The port asked for takes the place of the start-up default, so that it
+    // is the only port selected, opened or written.
+    if (!session.startUp([&](SetupModel& setup) { setup.portName = options.portName; }))
+        return 1;
     session.fields().code.set(code.text);
-    controller.run();
+    if (runStarting)
+        runStarting();
+    session.controller().run();
     return dialogs.failed() ? 1 : 0;
 }
 

@@ -2,23 +2,28 @@
 
 #include "window/session.h"
 
-#include <QStringList>
+#include <QByteArrayList>
 #include <QTextStream>
+#include <functional>
 #include <optional>
 
 namespace zendrell {
 
 struct RunnerOptions {
     QString portName = QStringLiteral("LPT2");
-    QString codeFile;
+    // The code file's name as the system gave it: file names need not be
+    // valid UTF-8, and only the bytes themselves open the file.
+    QByteArray codeFile;
 };
 
 // Parses `[--port LPT1|LPT2|ADDRESS] CODE_FILE` (arguments without the
-// program name). On failure returns nothing and sets `error`.
-std::optional<RunnerOptions> parseRunnerArguments(const QStringList& args, QString* error);
+// program name, as the system gives them). On failure returns nothing and sets
+// `error`.
+std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QString* error);
 
-// The boxes of a run without a window: their texts go to standard error and
-// any error or information box makes the run a failure.
+// The boxes of a run without a window: their texts go to standard error, each
+// line cut to a readable length, and any error or information box makes the
+// run a failure.
 class StreamDialogs final : public Dialogs {
 public:
     explicit StreamDialogs(QTextStream& err) : err_(err) {}
@@ -41,9 +46,12 @@ private:
     QTextStream& out_;
 };
 
-// Runs the code file on the controller with the window's start-up defaults,
-// until the run ends (a stop, an error). Returns the exit code: 0 for a run
-// ended by the stop procedure alone, 1 for a program or file error.
-int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err);
+// Runs the code file on the controller with the window's start-up defaults and
+// the port of the options as the only port it selects, until the run ends (a
+// stop, an error). `runStarting` is called just before the run. Returns the
+// exit code: 0 for a run ended by the stop procedure alone, 1 for a program,
+// port or file error.
+int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err,
+                const std::function<void()>& runStarting = {});
 
 } // namespace zendrell

@@ -1,12 +1,7 @@
-// The Zendrell window: the composition root that builds the host services,
-// the controller and the window, runs the start-up sequence and the event loop.
-#include "base/clock.h"
+// The Zendrell window: builds the host services, the controller and the
+// window, runs the start-up sequence and the event loop.
+#include "host_services.h"
 #include "window/session.h"
-#include "platform/canberra_sound.h"
-#include "platform/linux_parport_system.h"
-#include "platform/linux_port.h"
-#include "platform/qt_event_pump.h"
-#include "platform/qt_timer_service.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
 #include "ui/simulated_port_panel.h"
@@ -21,14 +16,9 @@ int main(int argc, char* argv[])
     // The caption of the boxes the system raises itself.
     QApplication::setApplicationName(QStringLiteral("Zendrell"));
 
-    SystemClock clock;
-    LinuxParportSystem parports;
-    LinuxPort port(clock, parports);
-    QtEventPump pump;
-    QtTimerService timers;
-    CanberraSound sound;
+    HostServices host;
     ui::QtDialogs dialogs;
-    Session session(Services{port, clock, pump, timers, sound, dialogs});
+    Session session(host.services(dialogs));
     Controller& controller = session.controller();
 
     ui::MainWindow window(session);
@@ -36,11 +26,10 @@ int main(int argc, char* argv[])
 
     // The port in use, and why, in the window's status line; a port that
     // starts failing says so in the event log.
-    port.onStatusChanged = [&](const PortStatus&) { window.setPortStatus(port.statusLine()); };
-    port.onFault = [&](const QString& line) { controller.writeNotice(line); };
-    window.setPortStatus(port.statusLine());
+    host.followPort(controller, [&](const QString& line) { window.setPortStatus(line); });
+    window.setPortStatus(host.port().statusLine());
     // The simulated port's input switches and data lines, under the lamps.
-    window.setSimulatedPortPanel(new ui::SimulatedPortPanel(port));
+    window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));
 
     window.startUp();
     window.show();

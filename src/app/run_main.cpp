@@ -1,75 +1,58 @@
 // zendrell-run: runs a code file without a window, on the same core and port
 // backends as the window.
 #include "headless_runner.h"
-#include "platform/canberra_sound.h"
-#include "platform/linux_parport_system.h"
-#include "platform/linux_port.h"
-#include "platform/qt_event_pump.h"
-#include "platform/qt_timer_service.h"
+#include "host_services.h"
+#include "stop_signals.h"
 
 #include <QCoreApplication>
 #include <QTimer>
-#include <csignal>
-#include <cstdio>
 
 using namespace zendrell;
 
-namespace {
-
-volatile std::sig_atomic_t stopSignal = 0;
-
-void onSignal(int) { stopSignal = 1; }
-
-} // namespace
-
 int main(int argc, char** argv)
 {
+    // First of all: a signal must end the runner whatever it is doing next.
+    installStopSignals();
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zendrell"));
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    // The arguments as the system gives them (a file name need not be UTF-8).
+    QByteArrayList args;
+    for (int i = 1; i < argc; ++i)
+        args << QByteArray(argv[i]);
     QString error;
-    const auto options = parseRunnerArguments(app.arguments().mid(1), &error);
+    const auto options = parseRunnerArguments(args, &error);
     if (!options) {
         err << "zendrell-run: " << error << "\nusage: zendrell-run [--port LPT1|LPT2|ADDRESS] CODE_FILE" << Qt::endl;
         return 2;
     }
 
-    SystemClock clock;
-    LinuxParportSystem parports;
-    LinuxPort port(clock, parports);
-    QtEventPump pump;
-    QtTimerService timers;
-    CanberraSound sound;
+    HostServices host;
     StreamDialogs dialogs(err);
-    Session session(Services{port, clock, pump, timers, sound, dialogs});
+    Session session(host.services(dialogs));
     Controller& controller = session.controller();
     StreamLogView view(controller, out);
     controller.setView(&view);
 
-    // The port in use, and why, at start and whenever it changes.
+    // The port in use, and why, once per change.
     QString lastStatus;
-    port.onStatusChanged = [&](const PortStatus&) {
-        const QString line = port.statusLine();
+    host.followPort(controller, [&](const QString& line) {
         if (line != lastStatus)
             err << line << Qt::endl;
         lastStatus = line;
-    };
-    port.onFault = [&](const QString& line) { controller.writeNotice(line); };
+    });
 
-    // SIGINT and SIGTERM perform the stop procedure; the run then ends and
-    // the runner exits 0.
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
+    // Once the run has started, SIGINT and SIGTERM perform the stop
+    // procedure; the run then ends and the runner exits 0.
     QTimer signalWatch;
     QObject::connect(&signalWatch, &QTimer::timeout, [&] {
-        if (stopSignal) {
-            stopSignal = 0;
+        if (takeStopSignal())
             controller.stop();
-        }
     });
     signalWatch.start(20);
 
-    return runHeadless(session, dialogs, *options, err);
+    return runHeadless(session, dialogs, *options, err, [] { stopSignalsStopTheRun(); });
 }

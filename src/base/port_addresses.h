@@ -1,11 +1,24 @@
 #pragma once
 
+#include <QStringView>
 #include <cstdint>
+#include <optional>
 
 namespace zendrell {
 
-// The base addresses of the two parallel ports a PC names.
+// The base addresses (data register) of the two named parallel ports.
 inline constexpr std::uint16_t Lpt1Address = 888; // 0x378
 inline constexpr std::uint16_t Lpt2Address = 632; // 0x278
+
+// The address of a port named "LPT1" or "LPT2" (exactly so); nothing for any
+// other name.
+inline std::optional<std::uint16_t> lptAddress(QStringView name)
+{
+    if (name == u"LPT1")
+        return Lpt1Address;
+    if (name == u"LPT2")
+        return Lpt2Address;
+    return std::nullopt;
+}
 
 } // namespace zendrell

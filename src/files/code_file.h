@@ -13,5 +13,7 @@ constexpr qint64 MaxCodeFileBytes = 100 * 64 * 1024;
 // a file above the limit gives
 // Cannot open file "FULL PATH". The file is too large for a code file (at most 6553600 bytes)
 TextFileRead readCodeFile(const QString& path);
+// The same for a file name as the system gives it.
+TextFileRead readCodeFileNamed(const QByteArray& localName);
 
 } // namespace zendrell

@@ -1,9 +1,15 @@
 #include "text_file.h"
 
+#include "base/errno_text.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zendrell {
 
@@ -61,17 +67,34 @@ BoundedRead readBounded(QIODevice& device, qint64 maxBytes)
 
 TextFileRead readTextFile(const QString& path, qint64 maxBytes)
 {
-    const QFileInfo info(path);
+    return readTextFileNamed(QFile::encodeName(path), path, maxBytes);
+}
+
+TextFileRead readTextFileNamed(const QByteArray& localName, const QString& path, qint64 maxBytes)
+{
     // A folder, device or pipe is refused before opening: opening a pipe
     // waits for a writer, and reading a device may never end.
-    if (info.exists() && !info.isFile())
+    struct stat st {};
+    if (::stat(localName.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode))
+            return failed(ReadFailure::NotRegularFile, path, QStringLiteral("Not a regular file"));
+        if (st.st_size > maxBytes)
+            return failed(ReadFailure::TooLarge, path, tooLargeReason(maxBytes));
+    }
+    // Not blocking, and checked again once open: a file swapped for a pipe
+    // in between is refused too.
+    const int fd = ::open(localName.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return failed(ReadFailure::CannotOpen, path, errnoText(errno));
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return failed(ReadFailure::NotRegularFile, path, QStringLiteral("Not a regular file"));
-    if (info.exists() && info.size() > maxBytes)
-        return failed(ReadFailure::TooLarge, path, tooLargeReason(maxBytes));
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return failed(ReadFailure::CannotOpen, path, file.errorString());
+    }
     const BoundedRead read = readBounded(file, maxBytes);
     if (read.failed)
         return failed(ReadFailure::CannotOpen, path, file.errorString());

@@ -31,6 +31,9 @@ struct TextFileRead {
 // reason ("No such file or directory"), "Not a regular file", or "The file is
 // too large (at most N bytes)".
 TextFileRead readTextFile(const QString& path, qint64 maxBytes);
+// The same for a file name as the system gives it (a command line's bytes,
+// which need not be valid UTF-8); `shownPath` is what messages name.
+TextFileRead readTextFileNamed(const QByteArray& localName, const QString& shownPath, qint64 maxBytes);
 
 struct BoundedRead {
     QByteArray bytes;

@@ -3,15 +3,14 @@
 #include "parallel_port.h"
 #include "simulated_port.h"
 
+#include "base/errno_text.h"
+
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 namespace zendrell {
 
 namespace {
-
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 // Errors that mean the device node or its driver is missing, rather than
 // being refused to us.

@@ -1,9 +1,8 @@
 #include "parallel_port.h"
 
-#include "status_pins.h"
+#include "base/errno_text.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace zendrell {
 
@@ -14,11 +13,6 @@ namespace {
 bool portGone(int err)
 {
     return err == ENODEV || err == ENXIO || err == EBADF || err == ENOENT;
-}
-
-std::uint8_t fromHardware(int reg, std::uint8_t raw)
-{
-    return reg == StatusRegister ? pcStatusFromHardware(raw) : raw;
 }
 
 } // namespace
@@ -43,7 +37,7 @@ std::uint8_t ParallelPort::in(int reg)
         if (err == 0) {
             if (failing())
                 setFailure({});
-            last = fromHardware(reg, raw);
+            last = raw;
             return last;
         }
         trouble(err);
@@ -88,12 +82,12 @@ void ParallelPort::trouble(int err)
         nextReopenMs_ = clock_.monotonicMs() + kReopenIntervalMs;
     }
     if (!failing())
-        setFailure(QStringLiteral("%1: %2").arg(entry_.device, QString::fromLocal8Bit(std::strerror(err))));
+        setFailure(QStringLiteral("%1: %2").arg(entry_.device, errnoText(err)));
 }
 
 std::uint8_t RawIoPort::in(int reg)
 {
-    return fromHardware(reg, system_.rawIn(static_cast<std::uint16_t>(base_ + reg)));
+    return system_.rawIn(static_cast<std::uint16_t>(base_ + reg));
 }
 
 void RawIoPort::out(int reg, std::uint8_t value)

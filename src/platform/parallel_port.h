@@ -26,8 +26,6 @@ public:
     std::uint8_t in(int reg) override;
     void out(int reg, std::uint8_t value) override;
 
-    const ParportEntry& entry() const { return entry_; }
-
 private:
     bool reopenWhenDue();
     void trouble(int err);

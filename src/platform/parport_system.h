@@ -33,7 +33,8 @@ public:
     // Releases the claim and closes.
     virtual void close(int handle) = 0;
     // One register access on an open port (reg is a PortRegister). The status
-    // byte is the register as the hardware presents it.
+    // byte is the register as the hardware presents it (pin 11 already
+    // inverted), which is what the controller decodes: it passes unchanged.
     virtual int read(int handle, int reg, std::uint8_t& value) = 0;
     virtual int write(int handle, int reg, std::uint8_t value) = 0;
 

@@ -6,14 +6,36 @@ namespace zendrell {
 
 std::optional<std::uint16_t> portBaseFromName(const QString& name)
 {
-    if (name == u"LPT1")
-        return kLpt1Base;
-    if (name == u"LPT2")
-        return kLpt2Base;
+    if (const std::optional<std::uint16_t> lpt = lptAddress(name))
+        return lpt;
     const std::optional<std::int32_t> n = toInteger(name);
     if (!n)
         return std::nullopt;
     return static_cast<std::uint16_t>(*n);
+}
+
+bool takePortOption(const QStringList& args, qsizetype& i, PortChoice& port, QString& error)
+{
+    const QString& a = args[i];
+    QString name;
+    if (a == u"--port") {
+        if (i + 1 >= args.size()) {
+            error = QStringLiteral("--port needs a port: LPT1, LPT2 or an address");
+            return true;
+        }
+        name = args[++i];
+    } else if (a.startsWith(u"--port=")) {
+        name = a.mid(7);
+    } else {
+        return false;
+    }
+    const std::optional<std::uint16_t> base = portBaseFromName(name);
+    if (!base) {
+        error = QStringLiteral("'%1' is not a port: give LPT1, LPT2 or an address").arg(name);
+        return true;
+    }
+    port = PortChoice{name, *base};
+    return true;
 }
 
 } // namespace zendrell

@@ -2,7 +2,8 @@
 
 #include "port_name.h"
 #include "simulated_port.h"
-#include "status_pins.h"
+
+#include "base/input_pins.h"
 
 namespace zendrell {
 
@@ -29,7 +30,7 @@ PortToolCommand failed(QString error)
 PortToolCommand parsePortToolArgs(const QStringList& args)
 {
     PortToolCommand command;
-    int i = 0;
+    qsizetype i = 0;
     bool portGiven = false;
     for (; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -37,25 +38,20 @@ PortToolCommand parsePortToolArgs(const QStringList& args)
             command.action = PortToolCommand::Action::Help;
             return command;
         }
-        QString name;
-        if (a == u"--port") {
-            if (i + 1 >= args.size())
-                return failed(QStringLiteral("--port needs a port: LPT1, LPT2 or an address"));
-            name = args[++i];
-        } else if (a.startsWith(u"--port=")) {
-            name = a.mid(7);
+        PortChoice port;
+        QString error;
+        if (takePortOption(args, i, port, error)) {
+            if (!error.isEmpty())
+                return failed(error);
+            if (portGiven)
+                return failed(QStringLiteral("--port given twice"));
+            portGiven = true;
+            command.base = port.base;
         } else if (a.startsWith(u'-') && a.size() > 1) {
             return failed(QStringLiteral("unknown option '%1'").arg(a));
         } else {
             break;
         }
-        if (portGiven)
-            return failed(QStringLiteral("--port given twice"));
-        portGiven = true;
-        const std::optional<std::uint16_t> base = portBaseFromName(name);
-        if (!base)
-            return failed(QStringLiteral("'%1' is not a port: give LPT1, LPT2 or an address").arg(name));
-        command.base = *base;
     }
     if (i >= args.size())
         return failed(QStringLiteral("no command: give 'show' or 'pins'"));
@@ -81,7 +77,7 @@ PortToolCommand parsePortToolArgs(const QStringList& args)
         const QString level = eq > 0 ? setting.mid(eq + 1) : QString();
         if (!pinOk || (level != u"0" && level != u"1"))
             return failed(QStringLiteral("'%1' is not PIN=LEVEL (for example 15=1 or 11=0)").arg(setting));
-        if (!statusPin(pin) || setting.left(eq) != QString::number(pin))
+        if (!inputPinAt(pin) || setting.left(eq) != QString::number(pin))
             return failed(QStringLiteral("'%1': pin %2 is not an input pin (10, 11, 12, 13 or 15)")
                               .arg(setting, setting.left(eq)));
         command.pins.emplace_back(pin, level == u"1");
@@ -102,7 +98,8 @@ int runPortTool(const QStringList& args, const SimulatedPortPlace& place, const 
         return 0;
     }
 
-    SimulatedPort port(command.base, place, clock);
+    // Only the input pins are driven: beside a controller that holds the port.
+    SimulatedPort port(command.base, place, clock, SimulatedPort::Role::PinDriver);
     if (port.failing()) {
         err << "zendrell-port: " << port.failure() << "\n";
         return 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/port_addresses.h"
 #include "base/clock.h"
 #include "simulated_port_place.h"
 
@@ -18,7 +19,7 @@ namespace zendrell {
 struct PortToolCommand {
     enum class Action { Show, Pins, Help };
     Action action = Action::Show;
-    std::uint16_t base = 632;
+    std::uint16_t base = Lpt2Address;
     // (pin, high) in the order given.
     std::vector<std::pair<int, bool>> pins;
     // Set when the arguments are wrong; the rest then means nothing.

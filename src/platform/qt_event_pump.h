@@ -39,9 +39,6 @@ public:
         check();
     }
 
-    // Dispatches pending events now, whatever the time.
-    void dispatch();
-
     static constexpr std::uint32_t maxStride() { return MaxStride; }
     std::chrono::microseconds period() const { return period_; }
     std::uint32_t stride() const { return stride_; }
@@ -50,6 +47,8 @@ public:
 
 private:
     void check();
+    // Dispatches pending events now, whatever the time.
+    void dispatch();
 
     static constexpr std::uint32_t MaxStride = 1024;
 

@@ -1,32 +1,29 @@
 #include "simulated_port.h"
 
-#include "status_pins.h"
+#include "base/errno_text.h"
+#include "base/input_pins.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace zendrell {
 
-namespace {
-
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
-
-} // namespace
-
-SimulatedPort::SimulatedPort(std::uint16_t base, SimulatedPortPlace place, const Clock& clock)
+SimulatedPort::SimulatedPort(std::uint16_t base, SimulatedPortPlace place, const Clock& clock, Role role)
     : base_(base),
       place_(std::move(place)),
       path_(place_.fileFor(base)),
       encodedPath_(QFile::encodeName(path_)),
       clock_(clock),
-      regs_{0, kStatusAllPinsLow, 0}
+      regs_{0, StatusAllPinsLow, 0}
 {
+    if (role == Role::Controller)
+        claim_.emplace(path_, place_.lockFileFor(base), place_.owner);
     nextCheckMs_ = clock_.monotonicMs() + kCheckIntervalMs;
-    openFile(false);
+    if (holdClaim())
+        openFile(false);
 }
 
 SimulatedPort::~SimulatedPort() { closeFile(); }
@@ -40,16 +37,30 @@ void SimulatedPort::closeFile()
 
 bool SimulatedPort::setPinLevel(int pin, bool high)
 {
-    const std::optional<StatusPin> p = statusPin(pin);
+    const std::optional<InputPin> p = inputPinAt(pin);
     if (!p)
         return false;
     out(StatusRegister, withPinLevel(in(StatusRegister), *p, high));
     return true;
 }
 
+bool SimulatedPort::holdClaim()
+{
+    if (!claim_ || claim_->stillHeld())
+        return true;
+    const QString folderProblem = ensurePrivateFolder(place_.folder, place_.owner);
+    if (folderProblem.isEmpty() && claim_->take())
+        return true;
+    closeFile();
+    setFailure(folderProblem.isEmpty() ? claim_->problem() : folderProblem);
+    return false;
+}
+
 void SimulatedPort::check()
 {
     nextCheckMs_ = clock_.monotonicMs() + kCheckIntervalMs;
+    if (!holdClaim())
+        return;
     struct stat st {};
     if (fd_ >= 0 && ::lstat(encodedPath_.constData(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) {
         // Still our file; a truncation lost the bytes beyond its new end.

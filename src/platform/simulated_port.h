@@ -2,10 +2,12 @@
 
 #include "base/clock.h"
 #include "port_backend.h"
+#include "port_claim.h"
 #include "simulated_port_place.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -21,11 +23,19 @@ namespace zendrell {
 // that was deleted, replaced or truncated is recreated or repaired keeping the
 // current register values. Where the file cannot be used the registers live
 // in memory and failing() says why; only a check ends a failure.
+//
+// A controller's port is its alone while it runs (Role::Controller, see
+// PortClaim): a second controller on the same port is told who has it,
+// keeps its registers in memory, writes nothing to the file, and takes the
+// port over at a check once the first has let it go. zendrell-port only
+// drives the input pins and works beside a controller (Role::PinDriver).
 class SimulatedPort final : public PortBackend {
 public:
     static constexpr std::int64_t kCheckIntervalMs = 250;
 
-    SimulatedPort(std::uint16_t base, SimulatedPortPlace place, const Clock& clock);
+    enum class Role { Controller, PinDriver };
+
+    SimulatedPort(std::uint16_t base, SimulatedPortPlace place, const Clock& clock, Role role = Role::Controller);
     ~SimulatedPort() override;
     SimulatedPort(const SimulatedPort&) = delete;
     SimulatedPort& operator=(const SimulatedPort&) = delete;
@@ -55,9 +65,6 @@ public:
     // a pin that is not an input.
     bool setPinLevel(int pin, bool high);
 
-    // Checks the file now (the accesses do it every 250 ms by themselves).
-    void check();
-
     std::uint16_t base() const { return base_; }
     // The register file's path (whether or not it is in use).
     const QString& path() const { return path_; }
@@ -65,11 +72,16 @@ public:
     bool usesFile() const { return fd_ >= 0; }
 
 private:
+    // Checks the file (and the claim) now; the accesses call it every 250 ms.
+    void check();
     void checkWhenDue()
     {
         if (clock_.monotonicMs() >= nextCheckMs_)
             check();
     }
+    // Keeps or takes the controller's claim; where that fails the file is
+    // let go and failing() says who has the port.
+    bool holdClaim();
     std::uint8_t readAfterTrouble(int reg);
     void writeAfterTrouble(int reg);
     // Opens the file at the path, creating it when missing. `adopt` says that
@@ -91,6 +103,7 @@ private:
     ino_t ino_ = 0;
     std::int64_t nextCheckMs_ = 0;
     std::array<std::uint8_t, 3> regs_;
+    std::optional<PortClaim> claim_;
 };
 
 } // namespace zendrell

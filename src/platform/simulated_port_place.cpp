@@ -1,17 +1,16 @@
 #include "simulated_port_place.h"
 
+#include "base/errno_text.h"
+
 #include <QFile>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zendrell {
 
 namespace {
-
-QString errnoText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
 QString modeText(mode_t mode) { return QStringLiteral("%1").arg(mode & 07777, 4, 8, QLatin1Char('0')); }
 
@@ -25,7 +24,9 @@ SimulatedPortPlace SimulatedPortPlace::standard()
 
 QString SimulatedPortPlace::standardFolder(const char* xdgRuntimeDir, uid_t uid)
 {
-    if (xdgRuntimeDir && *xdgRuntimeDir)
+    // A relative value means nothing fixed (it would follow the current
+    // folder), so it counts as unset, as the XDG convention asks.
+    if (xdgRuntimeDir && xdgRuntimeDir[0] == '/')
         return QFile::decodeName(xdgRuntimeDir) + QStringLiteral("/zendrell");
     return QStringLiteral("/tmp/zendrell-%1").arg(uid);
 }
@@ -33,6 +34,11 @@ QString SimulatedPortPlace::standardFolder(const char* xdgRuntimeDir, uid_t uid)
 QString SimulatedPortPlace::fileFor(std::uint16_t base) const
 {
     return folder + QStringLiteral("/port-%1").arg(base);
+}
+
+QString SimulatedPortPlace::lockFileFor(std::uint16_t base) const
+{
+    return fileFor(base) + QStringLiteral(".lock");
 }
 
 QString ensurePrivateFolder(const QString& folder, uid_t owner)

@@ -1,8 +1,10 @@
 #include "simulated_port_panel.h"
 
+#include "lamp.h"
+
+#include "base/input_pins.h"
 #include "platform/linux_port.h"
 #include "platform/simulated_port.h"
-#include "platform/status_pins.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -13,23 +15,6 @@
 
 namespace zendrell::ui {
 
-namespace {
-
-// The switches in the order of the inputs they feed: input 1 is pin 15 ... input 5 pin 11.
-constexpr std::array<int, 5> kPinOrder{15, 13, 12, 10, 11};
-
-void paintLamp(QLabel* lamp, bool on)
-{
-    if (lamp->property("on").toBool() == on && lamp->property("painted").toBool())
-        return;
-    lamp->setProperty("on", on);
-    lamp->setProperty("painted", true);
-    lamp->setStyleSheet(on ? QStringLiteral("background: red; border: 1px solid gray;")
-                           : QStringLiteral("background: silver; border: 1px solid gray;"));
-}
-
-} // namespace
-
 SimulatedPortPanel::SimulatedPortPanel(LinuxPort& port, QWidget* parent)
     : QWidget(parent), port_(port), caption_(new QLabel(this)), timer_(new QTimer(this))
 {
@@ -39,11 +24,13 @@ SimulatedPortPanel::SimulatedPortPanel(LinuxPort& port, QWidget* parent)
 
     grid->addWidget(new QLabel(tr("Input pins:"), this), 1, 0);
     auto* pinRow = new QHBoxLayout;
-    for (std::size_t i = 0; i < kPinOrder.size(); ++i) {
-        const int pin = kPinOrder[i];
+    // The switches in the order of the inputs they feed.
+    for (std::size_t i = 0; i < InputPins.size(); ++i) {
+        const InputPin& p = InputPins[i];
+        const int pin = p.pin;
         auto* box = new QCheckBox(tr("Pin %1").arg(pin), this);
         box->setObjectName(QStringLiteral("pin%1").arg(pin));
-        box->setToolTip(tr("Checked: pin %1 is high (input %2)").arg(pin).arg(i + 1));
+        box->setToolTip(tr("Checked: pin %1 is high (input %2)").arg(pin).arg(p.input));
         connect(box, &QCheckBox::clicked, this, [this, pin](bool high) { pinClicked(pin, high); });
         pins_[i] = box;
         pinRow->addWidget(box);
@@ -55,11 +42,10 @@ SimulatedPortPanel::SimulatedPortPanel(LinuxPort& port, QWidget* parent)
     auto* lampRow = new QHBoxLayout;
     for (int k = 0; k < 8; ++k) {
         auto* name = new QLabel(QStringLiteral("D%1").arg(k), this);
-        auto* lamp = new QLabel(this);
+        auto* lamp = new Lamp(this);
         lamp->setObjectName(QStringLiteral("dataLine%1").arg(k));
         lamp->setFixedSize(12, 12);
         lamp->setToolTip(tr("D%1 (connector pin %2)").arg(k).arg(k + 2));
-        paintLamp(lamp, false);
         lamps_[static_cast<std::size_t>(k)] = lamp;
         lampRow->addWidget(name);
         lampRow->addWidget(lamp);
@@ -87,11 +73,11 @@ void SimulatedPortPanel::refresh()
     if (caption_->text() != caption)
         caption_->setText(caption);
 
-    const std::uint8_t status = sim ? sim->in(StatusRegister) : kStatusAllPinsLow;
+    const std::uint8_t status = sim ? sim->in(StatusRegister) : StatusAllPinsLow;
     const std::uint8_t data = sim ? sim->in(DataRegister) : 0;
-    for (std::size_t i = 0; i < kPinOrder.size(); ++i) {
+    for (std::size_t i = 0; i < InputPins.size(); ++i) {
         QCheckBox* box = pins_[i];
-        const bool high = pinLevel(status, *statusPin(kPinOrder[i]));
+        const bool high = pinLevel(status, InputPins[i]);
         if (box->isChecked() != high) {
             const QSignalBlocker block(box);
             box->setChecked(high);
@@ -100,7 +86,7 @@ void SimulatedPortPanel::refresh()
             box->setEnabled(sim != nullptr);
     }
     for (int k = 0; k < 8; ++k)
-        paintLamp(lamps_[static_cast<std::size_t>(k)], (data >> k) & 1u);
+        lamps_[static_cast<std::size_t>(k)]->setOn((data >> k) & 1u);
 }
 
 } // namespace zendrell::ui

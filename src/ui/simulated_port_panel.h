@@ -11,6 +11,7 @@ namespace zendrell {
 class LinuxPort;
 
 namespace ui {
+class Lamp;
 
 // The simulated port from the window: a switch for each of the five input
 // pins and a lamp for each of the eight data lines of the port selected on
@@ -36,7 +37,7 @@ private:
     LinuxPort& port_;
     QLabel* caption_;
     std::array<QCheckBox*, 5> pins_{};
-    std::array<QLabel*, 8> lamps_{};
+    std::array<Lamp*, 8> lamps_{};
     QTimer* timer_;
 };
 

@@ -13,9 +13,9 @@ Session::Session(Services services)
 {
 }
 
-bool Session::startUp()
+bool Session::startUp(const std::function<void(SetupModel&)>& takeSetup)
 {
-    const bool done = startControllerDefaults(*this);
+    const bool done = startControllerDefaults(*this, takeSetup);
     portMenu_.showOutputsDisabledNotice();
     window_.showFirstPage(Page::Controller);
     window_.applyLabels();

@@ -7,6 +7,8 @@
 #include "tester/port_menu.h"
 #include "window_commands.h"
 
+#include <functional>
+
 namespace zendrell {
 
 // Everything one controller works on: the set-up model, the calendar's
@@ -26,7 +28,9 @@ public:
     // page and the label colours. A step that meets a text that does not
     // convert ends the controller's part there with the "Zendrell" error box;
     // returns whether every step was done.
-    bool startUp();
+    // `takeSetup`, where given, runs where a controller program file is
+    // taken in: after the defaults, before the port is selected.
+    bool startUp(const std::function<void(SetupModel&)>& takeSetup = {});
 
     Controller& controller() { return controller_; }
     const Controller& controller() const { return controller_; }

@@ -8,7 +8,7 @@ namespace zendrell {
 
 namespace {
 
-void defaults(Session& session)
+void defaults(Session& session, const std::function<void(SetupModel&)>& takeSetup)
 {
     Controller& c = session.controller();
     ControllerState& s = c.mutableState();
@@ -31,6 +31,8 @@ void defaults(Session& session)
         f.counterPresets[static_cast<std::size_t>(k)].set(QStringLiteral("0"));
     // Every date field the current moment, every daily start the current time.
     session.calendar().setDefaults();
+    if (takeSetup)
+        takeSetup(setup);
 
     c.selectPort(setup.portName);
     for (bool& t : s.testerToggles)
@@ -50,10 +52,10 @@ void defaults(Session& session)
 
 } // namespace
 
-bool startControllerDefaults(Session& session)
+bool startControllerDefaults(Session& session, const std::function<void(SetupModel&)>& takeSetup)
 {
     try {
-        defaults(session);
+        defaults(session, takeSetup);
         return true;
     } catch (const ConversionError& e) {
         session.controller().services().dialogs.showZendrellError(e.report());

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
+
 namespace zendrell {
 
 class Session;
+struct SetupModel;
 
 // The controller's start-up defaults, in their order: flags and port name,
 // Clear, the default presets (no program file loaded), the port selection,
@@ -11,6 +14,7 @@ class Session;
 //
 // A step that meets a text that does not convert ends the sequence there with
 // the "Zendrell" error box; returns whether every step was done.
-bool startControllerDefaults(Session& session);
+// `takeSetup` runs after the defaults, before the port is selected.
+bool startControllerDefaults(Session& session, const std::function<void(SetupModel&)>& takeSetup);
 
 } // namespace zendrell

@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <set>
+#include <unistd.h>
 
 using namespace zendrell;
 
@@ -14,16 +17,45 @@ TEST(HeadlessRunner, ParsesItsArguments)
     auto o = parseRunnerArguments({"--port", "LPT1", "a.cde"}, &error);
     ASSERT_TRUE(o);
     EXPECT_EQ(o->portName, QStringLiteral("LPT1"));
-    EXPECT_EQ(o->codeFile, QStringLiteral("a.cde"));
+    EXPECT_EQ(o->codeFile, QByteArray("a.cde"));
     EXPECT_EQ(parseRunnerArguments({"b.cde"}, &error)->portName, QStringLiteral("LPT2"));
-    for (const QStringList& bad : {QStringList{}, QStringList{"--port"}, QStringList{"--bogus", "a"}, QStringList{"a", "b"}}) {
+    EXPECT_EQ(parseRunnerArguments({"--port=956", "b.cde"}, &error)->portName, QStringLiteral("956"));
+    for (const QByteArrayList& bad : {QByteArrayList{}, QByteArrayList{"--port"}, QByteArrayList{"--bogus", "a"},
+                                      QByteArrayList{"a", "b"}, QByteArrayList{"--port", "zz", "a"},
+                                      QByteArrayList{"--port=", "a"}}) {
         error.clear();
         EXPECT_FALSE(parseRunnerArguments(bad, &error)) << bad.join(' ').toStdString();
         EXPECT_FALSE(error.isEmpty());
     }
 }
 
+TEST(HeadlessRunner, KeepsTheCodeFileNameAsTheSystemGaveIt)
+{
+    // Not valid UTF-8: no text form of it names the same file.
+    const QByteArray name("caf\xe9\xff.cde");
+    QString error;
+    const auto o = parseRunnerArguments({"--port", "LPT1", name}, &error);
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->codeFile, name);
+}
+
 namespace {
+
+// A port that records which bases were selected and which addresses written.
+class RecordingPort final : public PortIo {
+public:
+    std::uint8_t portIn(std::uint16_t address) override { return memory.portIn(address); }
+    void portOut(std::uint16_t address, std::uint8_t value) override
+    {
+        written.insert(address);
+        memory.portOut(address, value);
+    }
+    void selectBase(std::uint16_t base) override { selected.push_back(base); }
+
+    MemoryPort memory;
+    std::vector<std::uint16_t> selected;
+    std::set<std::uint16_t> written;
+};
 
 struct RunnerRig {
     QTemporaryDir dir;
@@ -32,19 +64,24 @@ struct RunnerRig {
     test::Rig rig;
     StreamDialogs dialogs{errStream};
 
-    // The rig's controller, but with the runner's boxes.
-    MemoryPort& port = rig.port;
-    Session session{Services{rig.port, rig.clock, rig.pump, rig.timers, rig.sound, dialogs}};
+    // The rig's fakes, but the runner's boxes and a port that records.
+    RecordingPort port;
+    Session session{Services{port, rig.clock, rig.pump, rig.timers, rig.sound, dialogs}};
     Controller& controller = session.controller();
     StreamLogView view{controller, outStream};
 
-    int run(const QByteArray& code, const QString& portName = QStringLiteral("LPT2"), long yields = 500)
+    QByteArray writeCode(const QByteArray& code, const QByteArray& name = "p.cde")
     {
-        const QString path = dir.filePath(QStringLiteral("p.cde"));
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(code);
-        f.close();
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, code.constData(), static_cast<std::size_t>(code.size())), code.size());
+        ::close(fd);
+        return path;
+    }
+
+    int runFile(const QByteArray& path, const QString& portName = QStringLiteral("LPT2"), long yields = 500)
+    {
         controller.setView(&view);
         rig.pump.onYield = [this, yields](long n) {
             rig.timers.fireDue();
@@ -53,6 +90,11 @@ struct RunnerRig {
         };
         return runHeadless(session, dialogs, RunnerOptions{portName, path}, errStream);
     }
+
+    int run(const QByteArray& code, const QString& portName = QStringLiteral("LPT2"), long yields = 500)
+    {
+        return runFile(writeCode(code), portName, yields);
+    }
 };
 
 } // namespace
@@ -60,13 +102,13 @@ struct RunnerRig {
 TEST(HeadlessRunner, PrintsTheLogAndExitsZeroWhenStopped)
 {
     RunnerRig s;
-    s.port.set(633, 0x88); // pin 15 high
+    s.port.memory.set(633, 0x88); // pin 15 high
     EXPECT_EQ(s.run("input 1 out 2\n"), 0);
     const QStringList lines = s.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral("  Started")));
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("  Stopped")));
-    EXPECT_EQ(s.port.at(632), 2);
+    EXPECT_EQ(s.port.memory.at(632), 2);
     EXPECT_TRUE(s.err.isEmpty());
 }
 
@@ -82,13 +124,12 @@ TEST(HeadlessRunner, UsesTheChosenPortAndReportsMissingFiles)
 {
     RunnerRig s;
     EXPECT_EQ(s.run("out 1\n", QStringLiteral("LPT1")), 0);
-    EXPECT_EQ(s.port.at(888), 1);
-    EXPECT_EQ(s.port.at(632), 0);
+    EXPECT_EQ(s.port.memory.at(888), 1);
+    EXPECT_EQ(s.port.memory.at(632), 0);
 
     RunnerRig bad;
     EXPECT_EQ(bad.run("out 1\n", QStringLiteral("COM1")), 1);
     EXPECT_TRUE(bad.err.contains(QStringLiteral("'COM1' is not a valid integer value.")));
-
 }
 
 TEST(HeadlessRunner, RefusesWhatCannotBeACodeFileWithoutDrivingThePort)
@@ -110,12 +151,12 @@ TEST(HeadlessRunner, RefusesWhatCannotBeACodeFileWithoutDrivingThePort)
     };
     for (const Case& c : cases) {
         RunnerRig run;
-        RunnerOptions o{QStringLiteral("LPT2"), c.path};
+        RunnerOptions o{QStringLiteral("LPT2"), QFile::encodeName(c.path)};
         EXPECT_EQ(runHeadless(run.session, run.dialogs, o, run.errStream), 1);
         EXPECT_EQ(run.err, QStringLiteral("zendrell-run: Cannot open file \"%1\". %2.\n")
                                .arg(QFileInfo(c.path).absoluteFilePath(), c.reason));
         EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_EQ(run.port.writes, 0);
+        EXPECT_TRUE(run.port.written.empty());
     }
 }
 
@@ -124,7 +165,64 @@ TEST(HeadlessRunner, TakesEveryKindOfLineBreak)
     for (const QByteArray& code : {QByteArray("out 1\rout 2\r"), QByteArray("out 1\nout 2"), QByteArray("out 1\r\nout 2\r\n")}) {
         RunnerRig s;
         EXPECT_EQ(s.run(code), 0) << code.toHex().constData();
-        EXPECT_EQ(s.port.at(632), 3) << code.toHex().constData();
+        EXPECT_EQ(s.port.memory.at(632), 3) << code.toHex().constData();
         EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
     }
+}
+
+// The port asked for is the only port the runner selects or writes: the
+// start-up default (LPT2) is never touched, and a port refused touches none.
+TEST(HeadlessRunner, TouchesNoPortButTheOneAskedFor)
+{
+    const struct {
+        const char* port;
+        int exitCode;
+        std::vector<std::uint16_t> selected;
+    } cases[] = {
+        {"LPT1", 0, {888}},
+        {"LPT2", 0, {632}},
+        {"0x3BC", 0, {0x3BC}},
+        {"zz", 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        RunnerRig s;
+        EXPECT_EQ(s.run("out 1\n", QString::fromLatin1(c.port)), c.exitCode);
+        EXPECT_EQ(s.port.selected, c.selected);
+        EXPECT_EQ(s.port.written, std::set<std::uint16_t>(c.selected.begin(), c.selected.end()));
+    }
+}
+
+TEST(HeadlessRunner, OpensFileNamesThatAreNotUtf8)
+{
+    RunnerRig s;
+    const QByteArray path = s.writeCode("out 3\n", "caf\xe9\xff.cde");
+    EXPECT_EQ(s.runFile(path, QStringLiteral("LPT1")), 0) << s.err.toStdString();
+    EXPECT_EQ(s.port.memory.at(888), 4);
+    EXPECT_TRUE(s.err.isEmpty());
+}
+
+// A line of megabytes stays in the log and the box as the core keeps it, but
+// what reaches standard error is cut to a readable length.
+TEST(HeadlessRunner, LongLinesAreCutOnStandardError)
+{
+    RunnerRig s;
+    QByteArray many;
+    for (int i = 0; i < 500'000; ++i)
+        many += "1 ";
+    EXPECT_EQ(s.run(many + "out 1\n"), 1);
+    EXPECT_TRUE(s.err.startsWith(QStringLiteral("Error: Error in Line 1\n1 1 1 "))) << s.err.left(100).toStdString();
+    EXPECT_LT(s.err.size(), 300);
+    EXPECT_TRUE(s.err.endsWith(QString(QChar(0x2026)) + QLatin1Char('\n')));
+
+    QString text;
+    QTextStream stream(&text);
+    StreamDialogs dialogs(stream);
+    dialogs.showMessage(BoxIcon::Error, QStringLiteral("Error"),
+                        QStringLiteral("short\r\n") + QString(3'000'000, QLatin1Char('x')), BoxPlacement::ProgramError);
+    const QStringList lines = text.split(u'\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Error: short"));
+    EXPECT_EQ(lines[1].size(), 200);
+    EXPECT_TRUE(dialogs.failed());
 }

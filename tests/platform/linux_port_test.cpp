@@ -147,6 +147,26 @@ TEST_F(LinuxPortTest, AccessesReachTheSimulatedPortFile)
     EXPECT_EQ(port.portIn(633), 0x88);
 }
 
+// Two controllers on one simulated port: the second says who has it, in its
+// status line and once in the event log, and leaves the file alone.
+TEST_F(LinuxPortTest, ASimulatedPortInUseSaysByWhom)
+{
+    port.selectBase(632);
+    port.portOut(632, 0x11);
+
+    LinuxPort other{clock, system, place};
+    QStringList otherFaults;
+    other.onFault = [&](const QString& text) { otherFaults << text; };
+    other.selectBase(632);
+    other.portOut(632, 0x22);
+    const QString inUse = QStringLiteral("%1 is in use by process %2").arg(place.fileFor(632)).arg(::getpid());
+    EXPECT_TRUE(other.status().failing);
+    EXPECT_TRUE(other.statusLine().endsWith(QStringLiteral(" - FAILING: ") + inUse)) << other.statusLine().toStdString();
+    EXPECT_EQ(otherFaults, QStringList{QStringLiteral("Port 632 failing: ") + inUse});
+    EXPECT_FALSE(port.status().failing);
+    EXPECT_EQ(port.portIn(632), 0x11);
+}
+
 TEST_F(LinuxPortTest, SelectionWritesNothingAndEarlierPortsKeepTheirByte)
 {
     auto& lpt1 = system.add(888);

@@ -1,5 +1,6 @@
 #include "support/manual_clock.h"
 #include "platform/port_tool.h"
+#include "platform/simulated_port.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -128,6 +129,17 @@ TEST_F(PortToolTest, ShowSeesWhatAControllerWrote)
     f.close();
     EXPECT_EQ(run({"show"}), 0);
     EXPECT_EQ(out, "data=42 status=128 control=0\n");
+}
+
+TEST_F(PortToolTest, DrivesThePinsBesideARunningController)
+{
+    SimulatedPort controller(632, place, clock);
+    controller.out(DataRegister, 5);
+    EXPECT_EQ(run({"pins", "15=1"}), 0) << err.toStdString();
+    EXPECT_EQ(controller.in(StatusRegister), 0x88);
+    EXPECT_EQ(run({"show"}), 0);
+    EXPECT_EQ(out, "data=5 status=136 control=0\n");
+    EXPECT_FALSE(controller.failing());
 }
 
 TEST_F(PortToolTest, BadArgumentsExitWithAMessageAndTouchNothing)

@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <array>
+#include <memory>
 #include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@ struct PortFiles {
 
     std::string folder() const { return place.folder.toStdString(); }
     std::string file() const { return place.fileFor(kBase).toStdString(); }
+    std::string lockFile() const { return place.lockFileFor(kBase).toStdString(); }
 
     Bytes fileBytes() const
     {
@@ -69,6 +71,9 @@ TEST(SimulatedPortPlace, StandardFolderFollowsXdgRuntimeDir)
     EXPECT_EQ(SimulatedPortPlace::standardFolder("/run/user/1000", 1000), "/run/user/1000/zendrell");
     EXPECT_EQ(SimulatedPortPlace::standardFolder(nullptr, 1000), "/tmp/zendrell-1000");
     EXPECT_EQ(SimulatedPortPlace::standardFolder("", 42), "/tmp/zendrell-42");
+    // A relative value would follow the current folder: it counts as unset.
+    EXPECT_EQ(SimulatedPortPlace::standardFolder("run/user/1000", 1000), "/tmp/zendrell-1000");
+    EXPECT_EQ(SimulatedPortPlace::standardFolder(".", 7), "/tmp/zendrell-7");
     EXPECT_EQ((SimulatedPortPlace{"/run/user/7/zendrell", 7}.fileFor(888)), "/run/user/7/zendrell/port-888");
     EXPECT_EQ((SimulatedPortPlace{"/tmp/zendrell-7", 7}.fileFor(0xD010)), "/tmp/zendrell-7/port-53264");
 }
@@ -192,6 +197,7 @@ TEST_F(SimulatedPortTest, DeletedFolderIsMadeAgain)
     SimulatedPort port(kBase, place, clock);
     port.out(DataRegister, 3);
     ASSERT_EQ(::unlink(file().c_str()), 0);
+    ASSERT_EQ(::unlink(lockFile().c_str()), 0);
     ASSERT_EQ(::rmdir(folder().c_str()), 0);
     clock.advance(SimulatedPort::kCheckIntervalMs);
     EXPECT_EQ(port.in(DataRegister), 3);
@@ -250,6 +256,58 @@ TEST_F(SimulatedPortTest, AFailureIsOneEpisodeUntilTheFileIsUsableAgain)
     EXPECT_FALSE(port.failing());
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(fileBytes(), (Bytes{10, 0x80, 0}));
+}
+
+// A controller holds its port alone, as a real port is claimed: a second one
+// is told who has it and writes nothing, and takes the port over once the
+// first has let it go. Pin drivers work beside it.
+TEST_F(SimulatedPortTest, ASecondControllerIsToldThePortIsInUse)
+{
+    auto first = std::make_unique<SimulatedPort>(kBase, place, clock);
+    first->out(DataRegister, 1);
+    EXPECT_FALSE(first->failing());
+
+    SimulatedPort second(kBase, place, clock);
+    EXPECT_TRUE(second.failing());
+    EXPECT_FALSE(second.usesFile());
+    EXPECT_EQ(second.failure(), QStringLiteral("%1 is in use by process %2").arg(place.fileFor(kBase)).arg(::getpid()));
+    pokeFile(StatusRegister, 0x88);
+    for (int scan = 0; scan < 3; ++scan) {
+        second.out(DataRegister, 2);
+        EXPECT_EQ(second.in(DataRegister), 2) << "its registers live in memory";
+        EXPECT_EQ(second.in(StatusRegister), 0x80);
+        clock.advance(SimulatedPort::kCheckIntervalMs);
+    }
+    EXPECT_TRUE(second.failing());
+    EXPECT_EQ(fileBytes(), (Bytes{1, 0x88, 0})) << "nothing of the second reached the file";
+
+    // zendrell-port drives the pins beside the controller.
+    SimulatedPort tool(kBase, place, clock, SimulatedPort::Role::PinDriver);
+    EXPECT_FALSE(tool.failing());
+    EXPECT_TRUE(tool.setPinLevel(13, true));
+    EXPECT_EQ(first->in(StatusRegister), 0x98);
+    EXPECT_EQ(fileBytes().size(), 3u) << "the file keeps its three bytes";
+
+    first.reset();
+    clock.advance(SimulatedPort::kCheckIntervalMs);
+    second.out(DataRegister, 3);
+    EXPECT_FALSE(second.failing()) << second.failure().toStdString();
+    EXPECT_TRUE(second.usesFile());
+    EXPECT_EQ(fileBytes(), (Bytes{3, 0x98, 0}));
+}
+
+TEST_F(SimulatedPortTest, ADeletedLockFileIsTakenAgain)
+{
+    SimulatedPort port(kBase, place, clock);
+    ASSERT_EQ(::unlink(lockFile().c_str()), 0);
+    clock.advance(SimulatedPort::kCheckIntervalMs);
+    port.out(DataRegister, 4);
+    EXPECT_FALSE(port.failing());
+    EXPECT_EQ(modeOf(lockFile()), 0600u);
+
+    SimulatedPort second(kBase, place, clock);
+    EXPECT_TRUE(second.failing()) << "the new lock file holds the port as the old one did";
+    EXPECT_EQ(fileBytes(), (Bytes{4, 0x80, 0}));
 }
 
 } // namespace

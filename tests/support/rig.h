@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/input_pins.h"
 #include "support/callback_pump.h"
 #include "support/fake_dialogs.h"
 #include "support/manual_clock.h"
@@ -17,17 +18,13 @@
 namespace zendrell::test {
 
 // The status register with the given real inputs (1-5) on, inputs active
-// high: pins 15, 13, 12, 10 set bits 3-6; pin 11 is inverted by the port.
+// high (their pins high).
 inline std::uint8_t statusWithInputsOn(const std::vector<int>& on)
 {
-    std::uint8_t status = 0x80; // pin 11 low reads as 1 in bit 7
-    for (int n : on) {
-        if (n == 5)
-            status = static_cast<std::uint8_t>(status & ~0x80);
-        else
-            status = static_cast<std::uint8_t>(status | (1u << (n + 2)));
-    }
-    return status;
+    unsigned inputs = 0;
+    for (int n : on)
+        inputs |= 1u << (n - 1);
+    return statusFromInputBits(static_cast<std::uint8_t>(inputs));
 }
 
 inline QStringList nonEmptyLines(const EventLog& log)

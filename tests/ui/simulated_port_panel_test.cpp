@@ -2,11 +2,11 @@
 #include "support/fake_parport_system.h"
 #include "platform/linux_port.h"
 #include "platform/simulated_port.h"
+#include "ui/lamp.h"
 #include "ui/simulated_port_panel.h"
 
 #include <QCheckBox>
 #include <QFile>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -45,9 +45,9 @@ std::uint8_t litLamps(QWidget& panel)
 {
     std::uint8_t lit = 0;
     for (int k = 0; k < 8; ++k) {
-        auto* lamp = panel.findChild<QLabel*>(QStringLiteral("dataLine%1").arg(k));
+        auto* lamp = panel.findChild<ui::Lamp*>(QStringLiteral("dataLine%1").arg(k));
         EXPECT_NE(lamp, nullptr) << k;
-        if (lamp && lamp->property("on").toBool())
+        if (lamp && lamp->isOn())
             lit |= static_cast<std::uint8_t>(1u << k);
     }
     return lit;

@@ -1,0 +1,20 @@
+#include "host_services.h"
+
+namespace zendrell {
+
+HostServices::HostServices() : port_(clock_, parports_) {}
+
+Services HostServices::services(Dialogs& dialogs)
+{
+    return Services{port_, clock_, pump_, timers_, sound_, dialogs};
+}
+
+void HostServices::followPort(Controller& controller, std::function<void(const QString&)> showStatus)
+{
+    port_.onStatusChanged = [this, showStatus = std::move(showStatus)](const PortStatus&) {
+        showStatus(port_.statusLine());
+    };
+    port_.onFault = [&controller](const QString& line) { controller.writeNotice(line); };
+}
+
+} // namespace zendrell

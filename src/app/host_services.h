@@ -1,0 +1,43 @@
+#pragma once
+
+#include "base/clock.h"
+#include "engine/controller.h"
+#include "platform/canberra_sound.h"
+#include "platform/linux_parport_system.h"
+#include "platform/linux_port.h"
+#include "platform/qt_event_pump.h"
+#include "platform/qt_timer_service.h"
+
+#include <functional>
+
+namespace zendrell {
+
+// The services of a controller on this machine, built once for the window and
+// for the headless runner alike: the system clock, the Linux port (parallel
+// ports, the simulated port), the Qt event pump and interval timers, and
+// libcanberra sound. Only the boxes differ between the two, so they are
+// handed in. Needs a Qt application object.
+class HostServices {
+public:
+    HostServices();
+    HostServices(const HostServices&) = delete;
+    HostServices& operator=(const HostServices&) = delete;
+
+    Services services(Dialogs& dialogs);
+    LinuxPort& port() { return port_; }
+
+    // A port that starts failing writes its notice into the controller's event
+    // log; `showStatus` gets the port's status line after every selection and
+    // whenever the port starts or stops failing.
+    void followPort(Controller& controller, std::function<void(const QString&)> showStatus);
+
+private:
+    SystemClock clock_;
+    LinuxParportSystem parports_;
+    LinuxPort port_;
+    QtEventPump pump_;
+    QtTimerService timers_;
+    CanberraSound sound_;
+};
+
+} // namespace zendrell

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace zendrell {
+
+// SIGINT and SIGTERM in the headless runner: they end it cleanly at any
+// moment, with exit status 0.
+//
+// Until the run starts a signal ends the process at once: nothing has been
+// driven that a stop would have to finish, and the runner may be waiting in
+// a read that never returns (a FIFO, a terminal, a slow device). From
+// stopSignalsStopTheRun() on, a signal only raises a flag, which the event
+// loop takes with takeStopSignal() and answers with the stop procedure; the
+// run then ends as stopped.
+void installStopSignals();
+void stopSignalsStopTheRun();
+// True once for every signal received since the run started.
+bool takeStopSignal();
+
+} // namespace zendrell

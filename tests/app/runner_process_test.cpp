@@ -1,0 +1,234 @@
+// zendrell-run as a process: signals, file names, the port file it touches.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// Makes a blocking call of this test give up (EINTR) after some seconds, so
+// that a runner that hangs fails the test instead of hanging it.
+class Deadline {
+public:
+    explicit Deadline(unsigned seconds)
+    {
+        struct sigaction action {};
+        action.sa_handler = [](int) {};
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGALRM, &action, &previous_);
+        ::alarm(seconds);
+    }
+    ~Deadline()
+    {
+        ::alarm(0);
+        ::sigaction(SIGALRM, &previous_, nullptr);
+    }
+
+private:
+    struct sigaction previous_ {};
+};
+
+// One zendrell-run with its standard output and error on pipes, its simulated
+// ports under `runtimeDir`.
+class Runner {
+public:
+    Runner(const QByteArrayList& args, const QByteArray& runtimeDir, const QByteArray& workDir)
+    {
+        int out[2], err[2];
+        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        posix_spawn_file_actions_addchdir_np(&actions, workDir.constData());
+
+        QByteArrayList argBytes{QByteArray(ZENDRELL_RUN_PATH)};
+        argBytes += args;
+        std::vector<char*> argv;
+        for (QByteArray& a : argBytes)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        QByteArrayList envBytes{"XDG_RUNTIME_DIR=" + runtimeDir};
+        for (char** e = environ; *e; ++e) {
+            if (!QByteArray(*e).startsWith("XDG_RUNTIME_DIR="))
+                envBytes << QByteArray(*e);
+        }
+        std::vector<char*> envp;
+        for (QByteArray& e : envBytes)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        EXPECT_EQ(::posix_spawn(&pid_, ZENDRELL_RUN_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~Runner()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(out_);
+        ::close(err_);
+    }
+
+    pid_t pid() const { return pid_; }
+
+    // Reads standard output (or error) until it holds `text`; false when the
+    // stream ends first or the deadline passes.
+    bool outputHas(const QByteArray& text) { return readUntil(out_, output, text); }
+    bool errorHas(const QByteArray& text) { return readUntil(err_, errors, text); }
+
+    // Waits for the runner to end; its exit status, or -1 when it did not
+    // exit by itself (killed by a signal, or the deadline passed).
+    int exitStatus()
+    {
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) != pid_)
+            return -1;
+        pid_ = -1;
+        readUntil(out_, output, {});
+        readUntil(err_, errors, {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    QByteArray output;
+    QByteArray errors;
+
+private:
+    static bool readUntil(int fd, QByteArray& buffer, const QByteArray& text)
+    {
+        while (text.isEmpty() || !buffer.contains(text)) {
+            char chunk[4096];
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n <= 0)
+                return false;
+            buffer.append(chunk, n);
+        }
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+};
+
+class RunnerProcess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_EQ(::mkdir(runtimeDir().constData(), 0700), 0);
+    }
+
+    QByteArray path(const QByteArray& name) const { return QFile::encodeName(tmp.path()) + '/' + name; }
+    QByteArray runtimeDir() const { return path("runtime"); }
+    QByteArray portFile(int base) const { return runtimeDir() + "/zendrell/port-" + QByteArray::number(base); }
+    QStringList portFolder() const
+    {
+        return QDir(QFile::decodeName(runtimeDir() + "/zendrell")).entryList(QDir::Files | QDir::Hidden);
+    }
+    // Made by its bytes: the name need not be valid UTF-8.
+    QByteArray write(const QByteArray& name, const QByteArray& code) const
+    {
+        const int fd = ::open(path(name).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, code.constData(), static_cast<std::size_t>(code.size())), code.size());
+        ::close(fd);
+        return path(name);
+    }
+    static QByteArray bytesOf(const QByteArray& file)
+    {
+        QFile f(QFile::decodeName(file));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    QTemporaryDir tmp;
+};
+
+// A pipe cannot be a code file: it is refused at once, before anything waits
+// for a writer, and no port is touched.
+TEST_F(RunnerProcess, APipeIsRefusedWithoutWaitingForIt)
+{
+    const QByteArray fifo = path("code.cde");
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    Runner runner({"--port", "4660", fifo}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    EXPECT_EQ(runner.exitStatus(), 1);
+    EXPECT_EQ(runner.output, QByteArray());
+    EXPECT_TRUE(runner.errors.contains("Not a regular file")) << runner.errors.toStdString();
+    EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
+}
+
+// A signal during the run performs the stop procedure; the run on the port
+// asked for touches no other port file (the start-up default LPT2 included).
+TEST_F(RunnerProcess, SignalDuringTheRunStopsItAndOnlyThePortAskedForIsUsed)
+{
+    const QByteArray code = write("out.cde", "out 1\n");
+    Runner runner({"--port", "4660", code}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    ASSERT_TRUE(runner.outputHas("  Started\n")) << runner.errors.toStdString();
+    ::kill(runner.pid(), SIGINT);
+    EXPECT_EQ(runner.exitStatus(), 0);
+    EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
+    EXPECT_EQ(bytesOf(portFile(4660)), QByteArray("\x01\x80\x00", 3));
+    EXPECT_EQ(portFolder(), QStringList({"port-4660", "port-4660.lock"}));
+}
+
+TEST_F(RunnerProcess, RefusedPortTouchesNoPort)
+{
+    const QByteArray code = write("out.cde", "out 1\n");
+    Runner runner({"--port", "zz", code}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    EXPECT_EQ(runner.exitStatus(), 2);
+    EXPECT_TRUE(runner.errors.contains("'zz' is not a port")) << runner.errors.toStdString();
+    EXPECT_EQ(portFolder(), QStringList());
+}
+
+TEST_F(RunnerProcess, OpensACodeFileWhoseNameIsNotUtf8)
+{
+    const QByteArray name("caf\xe9\xff.cde");
+    write(name, "input x out 2\n");
+    Runner runner({"--port", "4660", name}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    EXPECT_EQ(runner.exitStatus(), 1);
+    // Read and run: the program's own error, not a file that cannot be found.
+    EXPECT_TRUE(runner.errors.contains("Error in Line 1\ninput x out 2")) << runner.errors.toStdString();
+}
+
+// The second controller on a port is told who has it and writes nothing.
+TEST_F(RunnerProcess, ASecondRunnerOnTheSamePortIsToldItIsInUse)
+{
+    const QByteArray one = write("one.cde", "out 1\n");
+    const QByteArray two = write("two.cde", "out 2\n");
+    Runner first({"--port", "4660", one}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    ASSERT_TRUE(first.outputHas("  Started\n"));
+    Runner second({"--port", "4660", two}, runtimeDir(), path(""));
+    ASSERT_TRUE(second.outputHas("  Started\n"));
+    EXPECT_TRUE(second.errorHas("is in use by process " + QByteArray::number(first.pid())))
+        << second.errors.toStdString();
+    EXPECT_TRUE(second.output.contains("is in use by process")) << "a notice in the event log";
+    EXPECT_EQ(bytesOf(portFile(4660)), QByteArray("\x01\x80\x00", 3));
+    ::kill(second.pid(), SIGTERM);
+    EXPECT_EQ(second.exitStatus(), 0);
+    EXPECT_EQ(bytesOf(portFile(4660)), QByteArray("\x01\x80\x00", 3));
+    ::kill(first.pid(), SIGTERM);
+    EXPECT_EQ(first.exitStatus(), 0);
+}
+
+} // namespace
