@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -49,16 +50,19 @@ DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
         onFocusLeft(start, [this, n] { calendar_.minTime(n); });
         // A click in the text counts; the arrows only step the value.
         onLeftClick(box->textPart(), [this, n] { calendar_.setDailyFlag(DailyControl::MinutesBox, n); });
-        // Typed text counts as it stands (an empty box reads as 0 minutes);
-        // the arrows and the correction on leaving come as values.
-        connect(box->textPart(), &QLineEdit::textEdited, this, [this, i](const QString& text) {
+        // The box's text counts as it stands, however it got there: typed or
+        // pasted (an empty box reads as 0 minutes), stepped, or corrected on
+        // leaving. The box writes its text quietly when its value changes, so
+        // each way is caught where it ends. Typed text is taken after the box
+        // has read it into its own value, so a value the calendar cuts back
+        // replaces it for good.
+        const auto take = [this, i, box] {
             if (!showing_)
-                calendar_.dayMinutes[i].set(text);
-        });
-        connect(box, &QSpinBox::valueChanged, this, [this, n, box](int value) {
-            if (!showing_ && box->text() != calendar_.dayMinutes[static_cast<std::size_t>(n)].text())
-                calendar_.setMinutes(n, value);
-        });
+                calendar_.dayMinutes[i].set(box->text());
+        };
+        connect(box->textPart(), &QLineEdit::textChanged, this, take);
+        connect(box, &QSpinBox::valueChanged, this, take);
+        connect(box, &QSpinBox::editingFinished, this, take);
         calendar_.dayMinutes[i].watch([this, n] { showMinutes(n); });
         showMinutes(n);
     }
@@ -99,27 +103,25 @@ void DailyPage::showMinutes(int n)
     // The box already shows what the user typed.
     if (box->text() == calendar_.dayMinutes[static_cast<std::size_t>(n)].text())
         return;
-    const int value = calendar_.minutes(n);
-    showing_ = true;
-    box->setValue(value);
-    showing_ = false;
+    const QScopedValueRollback quiet(showing_, true);
+    box->showValue(calendar_.minutes(n));
 }
 
 void DailyPage::showState()
 {
     const QColor selection = colourFromText(QString::fromLatin1(CalendarEvents::SelectionColour));
+    // Nothing written here is an edit of the user's: a step change may put
+    // the typed text back, and setting the picker from the program is no
+    // change of the picker.
+    const QScopedValueRollback quiet(showing_, true);
     for (int n = 1; n <= CalendarEvents::Count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         paintFieldBackground(start_[i], calendar_.startFieldHighlighted(n) ? selection : QColor());
         minutes_[i]->setStep(calendar_.minutesStep(n));
     }
     paintFieldBackground(picker_, selection);
-    // Setting the picker from the program is no change of the picker.
-    if (picker_->time() != calendar_.dailyTimePicker()) {
-        showing_ = true;
+    if (picker_->time() != calendar_.dailyTimePicker())
         picker_->setTime(calendar_.dailyTimePicker());
-        showing_ = false;
-    }
 }
 
 void DailyPage::pageShown()
