@@ -136,6 +136,10 @@ void CalendarEvents::setDate(DateControl sender, int k)
             offHighlight_[i] = false;
         }
     }
+    // The pickers write only into a highlighted field: leaving the page,
+    // which takes the highlight away, takes the selection with it.
+    if (sender == DateControl::Page)
+        dateSelection_ = 0;
     state_.programSaved = false;
     notify();
 }
@@ -209,6 +213,8 @@ void CalendarEvents::datesPageShown()
     datePicker_ = dateOf(now);
     timePicker_ = timeOf(now);
     dateSelection_ = 0;
+    onHighlight_.fill(false); // no field selected, none highlighted
+    offHighlight_.fill(false);
     notify();
 }
 

@@ -5,8 +5,8 @@
 #include "calendar_input_filters.h"
 #include "field_binding.h"
 #include "minutes_box.h"
+#include "page_focus_watch.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -92,7 +92,7 @@ DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
             calendar_.dailyTimePicked(t);
     });
     connect(now_, &QPushButton::clicked, this, [this] { calendar_.btnNowClick(); });
-    connect(qApp, &QApplication::focusChanged, this, &DailyPage::onFocusChanged);
+    focusWatch_ = new PageFocusWatch(this, [this] { pageEntered(); }, [this] { pageLeft(); });
     calendar_.watch([this] { showState(); });
     showState();
 }
@@ -140,23 +140,9 @@ void DailyPage::pageLeft()
     calendar_.setDailyFlag(DailyControl::Other);
 }
 
-bool DailyPage::contains(const QWidget* w) const
+void DailyPage::pageHidden()
 {
-    return w && (w == this || isAncestorOf(w));
-}
-
-void DailyPage::onFocusChanged(QWidget* old, QWidget* now)
-{
-    // Between two controls of the window only: a window losing or getting the
-    // focus neither enters nor leaves the page.
-    if (!old || !now || old->window() != now->window())
-        return;
-    const bool wasIn = contains(old);
-    const bool isIn = contains(now);
-    if (wasIn && !isIn)
-        pageLeft();
-    else if (!wasIn && isIn)
-        pageEntered();
+    focusWatch_->pageHidden();
 }
 
 } // namespace zendrell::ui

@@ -4,9 +4,9 @@
 #include "calendar_colours.h"
 #include "calendar_input_filters.h"
 #include "field_binding.h"
+#include "page_focus_watch.h"
 #include "time_help_box.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -123,7 +123,7 @@ DatesPage::DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* paren
     });
     connect(now_, &QPushButton::clicked, this, [this] { calendar_.btnNowClick(); });
     connect(helpButton_, &QPushButton::clicked, this, [this] { help_.showBeside(window()); });
-    connect(qApp, &QApplication::focusChanged, this, &DatesPage::onFocusChanged);
+    focusWatch_ = new PageFocusWatch(this, [] {}, [this] { pageLeft(); });
     calendar_.watch([this] { showState(); });
     showState();
 }
@@ -162,17 +162,9 @@ void DatesPage::pageLeft()
     calendar_.setDate(DateControl::Page);
 }
 
-bool DatesPage::contains(const QWidget* w) const
+void DatesPage::pageHidden()
 {
-    return w && (w == this || isAncestorOf(w));
-}
-
-void DatesPage::onFocusChanged(QWidget* old, QWidget* now)
-{
-    // Between two controls of the window only: a window losing or getting the
-    // focus is no leaving of the page.
-    if (old && now && contains(old) && !contains(now) && old->window() == now->window())
-        pageLeft();
+    focusWatch_->pageHidden();
 }
 
 } // namespace zendrell::ui

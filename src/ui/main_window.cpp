@@ -275,6 +275,7 @@ bool MainWindow::startUp()
         const QSignalBlocker quiet(tabs_); // setting the page runs no page change
         tabs_->setCurrentIndex(static_cast<int>(Page::Controller));
     }
+    shownPage_ = Page::Controller;
     doColours();
     portChanged();
     return done;
@@ -340,6 +341,13 @@ void MainWindow::applyBottomRow(const BottomRow& row)
 void MainWindow::onPageChanged(int index)
 {
     const Page page = static_cast<Page>(index);
+    // The page taken off screen is left first, should the focus not have
+    // moved out of it (a menu held it).
+    if (shownPage_ == Page::Dates)
+        datesPage_->pageHidden();
+    else if (shownPage_ == Page::DailyEvents)
+        dailyPage_->pageHidden();
+    shownPage_ = page;
     applyBottomRow(bottomRowAfter(page, bottomRow()));
     switch (page) {
     case Page::IoTester:

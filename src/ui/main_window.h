@@ -150,6 +150,7 @@ private:
     OpenFileDialog openDialog_;
     QColor inputLabelColour_;
     QColor outputLabelColour_;
+    Page shownPage_ = Page::Controller;
     bool runAnimating_ = false;
     bool shownOnce_ = false;
 };

@@ -168,7 +168,7 @@ TEST(TimeHelpText, LinesAndPlacement)
 namespace zendrell::test {
 namespace {
 
-TEST(DatesPageFocus, LeavingThePageClearsTheHighlightAndKeepsTheSelection)
+TEST(DatesPageFocus, LeavingThePageClearsTheHighlightAndTheSelection)
 {
     ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
     ControllerState state;
@@ -190,7 +190,7 @@ TEST(DatesPageFocus, LeavingThePageClearsTheHighlightAndKeepsTheSelection)
     state.programSaved = true;
     outside->setFocus(Qt::MouseFocusReason);
     EXPECT_NE(base(page->onField(2)), Selection);
-    EXPECT_EQ(cal.dateSelection(), 2);
+    EXPECT_EQ(cal.dateSelection(), 0);
     EXPECT_FALSE(state.programSaved);
 }
 
