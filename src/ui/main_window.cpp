@@ -84,6 +84,9 @@ MainWindow::MainWindow(Controller& controller, QWidget* parent)
     codeEditor_->setFont(fixedFont());
     codeEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     codeEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A rule's tokens are separated by blanks and a tab is no blank, so Tab
+    // writes nothing into the code: it moves the focus, as in any field.
+    codeEditor_->setTabChangesFocus(true);
     bindPlainText(codeEditor_, controller_.form().code, CodeShownLineLength);
     labelsPage_ = new LabelsEventsPage(controller_);
     timersPage_ = new TimersCountersPage(controller_);
