@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -149,6 +150,25 @@ TEST_F(DatesPageTest, HelpOpensTheTimeHelpBoxBesideTheWindow)
     EXPECT_EQ(help.pos(), page.frameGeometry().topLeft() + QPoint(300, 50));
     QTest::mouseClick(help.okButton(), Qt::LeftButton);
     EXPECT_FALSE(help.isVisible());
+}
+
+TEST(TimeHelpBoxText, ReadsWithoutScrollingSideways)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        ui::TimeHelpBox box;
+        QFont font = box.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        box.setFont(font);
+        QWidget mainWindow;
+        box.showBeside(&mainWindow);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.size(), QSize(300, 340));
+        QScrollBar* sideways = box.text()->horizontalScrollBar();
+        EXPECT_EQ(sideways->maximum(), 0);
+        EXPECT_FALSE(sideways->isVisible());
+        EXPECT_EQ(box.text()->toPlainText(), TimeHelp::lines().join(QLatin1Char('\n')));
+    }
 }
 
 TEST(TimeHelpText, LinesAndPlacement)
