@@ -4,6 +4,7 @@
 #include "calendar_colours.h"
 #include "calendar_input_filters.h"
 #include "field_binding.h"
+#include "long_date_edit.h"
 #include "page_focus_watch.h"
 #include "time_help_box.h"
 
@@ -26,7 +27,7 @@ using DateControl = CalendarEvents::DateControl;
 
 DatesPage::DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* parent)
     : QWidget(parent), calendar_(calendar), help_(help),
-      datePicker_(new QDateEdit), timePicker_(new QTimeEdit),
+      datePicker_(new LongDateEdit), timePicker_(new QTimeEdit),
       notice_(new QLabel(QStringLiteral("This Event will stay on indefinitely"))),
       now_(new QPushButton(QStringLiteral("Time Now"))),
       helpButton_(new QPushButton(QStringLiteral("Help")))

@@ -13,6 +13,7 @@
 #include "ui/ui_fonts.h"
 
 #include <QClipboard>
+#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -626,6 +627,35 @@ TEST_F(MainWindowTest, NoTextIsClippedAtTwiceTheFontSize)
         EXPECT_LE(strip->counterDisplay(k)->geometry().right(), strip->counterDisplay(k + 1)->geometry().left());
     for (int k = 1; k < 4; ++k)
         EXPECT_LE(strip->timerClip(k)->geometry().right(), strip->timerClip(k + 1)->geometry().left());
+}
+
+TEST(MainWindowDatePicker, ShowsLongDayAndMonthNamesWholeAtEveryFontSize)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        WindowRig rig;
+        ui::MainWindow& w = rig.window;
+        QFont font = w.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        w.setFont(font);
+        w.show();
+        w.tabs()->setCurrentIndex(static_cast<int>(Page::Dates));
+        w.resize(w.minimumSizeHint());
+        QCoreApplication::processEvents();
+        QDateEdit* picker = w.datesPage()->datePicker();
+        auto* edit = picker->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        const QMargins margins = edit->textMargins();
+        // QLineEdit keeps two pixels on each side of its text.
+        const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+        // Every weekday with every month, two-digit days.
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 20; day <= 26; ++day) {
+                const QString text = picker->locale().toString(QDate(2027, month, day), picker->displayFormat());
+                EXPECT_LE(edit->fontMetrics().horizontalAdvance(text), room) << text.toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
