@@ -6,6 +6,7 @@
 #include "field_binding.h"
 #include "minutes_box.h"
 #include "page_focus_watch.h"
+#include "section_click.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -72,6 +73,7 @@ DailyPage::DailyPage(CalendarEvents& calendar, QWidget* parent)
     auto* column = new QVBoxLayout(select);
     picker_->setObjectName(QStringLiteral("DailyTime"));
     picker_->setDisplayFormat(QStringLiteral("HH:mm"));
+    selectSectionOnClick(picker_);
     column->addWidget(picker_);
     for (const char* text : {"Click inside the Daily Event you want to set then use 'Select Time'.",
                              "Set how long you want the Event to remain on for in the Event's 'On For' box."}) {

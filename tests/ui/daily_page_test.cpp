@@ -146,6 +146,40 @@ TEST_F(DailyPageTest, AShortStartTextBecomesThePickersTime)
     EXPECT_EQ(edit->text(), QStringLiteral("07:05"));
 }
 
+TEST_F(DailyPageTest, DigitsTypedAfterAClickInsideASectionSetThePicker)
+{
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QTest::mouseClick(page.startField(3), Qt::LeftButton);
+    QTimeEdit* picker = page.dailyTime();
+    auto* edit = picker->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    // A point between the two digits of a section ("12:00": 1 and 4).
+    const auto between = [edit](int position) {
+        for (int x = 0; x < edit->width(); ++x) {
+            const QPoint at(x, edit->height() / 2);
+            if (edit->cursorPositionAt(at) == position)
+                return at;
+        }
+        return QPoint();
+    };
+    struct Case {
+        int position;
+        const char* typed;
+        QTime picked;
+    };
+    for (const Case& k : {Case{1, "07", QTime(7, 0)}, Case{4, "45", QTime(7, 45)}}) {
+        SCOPED_TRACE(k.typed);
+        const QPoint at = between(k.position);
+        ASSERT_FALSE(at.isNull());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(picker->hasFocus());
+        QTest::keyClicks(edit, QString::fromLatin1(k.typed));
+        EXPECT_EQ(picker->time(), k.picked);
+        EXPECT_EQ(start(3).text(), k.picked.toString(QStringLiteral("hh:mm")));
+    }
+}
+
 TEST_F(DailyPageTest, EnteringAndLeavingThePage)
 {
     QTest::mouseClick(page.minutesBox(6)->textPart(), Qt::LeftButton);
