@@ -100,6 +100,10 @@ DatesPage::DatesPage(CalendarEvents& calendar, TimeHelpBox& help, QWidget* paren
     notice_->setPalette(yellow);
     notice_->setAlignment(Qt::AlignCenter);
     notice_->setWordWrap(true);
+    // Its room is kept while it is hidden, so nothing below it moves.
+    QSizePolicy keepRoom = notice_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    notice_->setSizePolicy(keepRoom);
     pickers->addWidget(notice_);
     notice_->hide();
     auto* buttons = new QHBoxLayout;

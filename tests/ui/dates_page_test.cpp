@@ -133,6 +133,25 @@ TEST_F(DatesPageTest, LatchClicksShowTheNoticeAndDisableTheOffField)
     EXPECT_TRUE(page.latchBox(7)->isChecked());
 }
 
+TEST_F(DatesPageTest, TheLatchNoticeMovesNothingWhenItComesAndGoes)
+{
+    const auto places = [&] {
+        QCoreApplication::processEvents();
+        return std::vector<QRect>{page.timeNowButton()->geometry(), page.helpButton()->geometry(),
+                                  page.datePicker()->geometry(), page.timePicker()->geometry()};
+    };
+    const std::vector<QRect> before = places();
+    QTest::mouseClick(page.latchBox(5), Qt::LeftButton);
+    ASSERT_FALSE(page.latchNotice()->isHidden());
+    EXPECT_EQ(places(), before);
+    // The notice has its room: the whole text shows.
+    EXPECT_GE(page.latchNotice()->width(), page.latchNotice()->fontMetrics().horizontalAdvance(page.latchNotice()->text()));
+    EXPECT_GE(page.latchNotice()->height(), page.latchNotice()->fontMetrics().height());
+    QTest::mouseClick(page.latchBox(5), Qt::LeftButton);
+    ASSERT_TRUE(page.latchNotice()->isHidden());
+    EXPECT_EQ(places(), before);
+}
+
 TEST_F(DatesPageTest, HelpOpensTheTimeHelpBoxBesideTheWindow)
 {
     page.move(100, 80);
