@@ -115,6 +115,10 @@ void CalendarEditor::selectDateField(DateControl sender, int k)
             offHighlight_[i] = false;
         }
     }
+    // The pickers write only into a highlighted field: leaving the page,
+    // which takes the highlight away, takes the selection with it.
+    if (sender == DateControl::Page)
+        dateSelection_ = 0;
     markChanged_();
     notify();
 }
@@ -188,6 +192,8 @@ void CalendarEditor::datesPageEntered()
     datePicker_ = dateOf(now);
     timePicker_ = timeOf(now);
     dateSelection_ = 0;
+    onHighlight_.fill(false); // no field selected, none highlighted
+    offHighlight_.fill(false);
     notify();
 }
 

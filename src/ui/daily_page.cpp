@@ -5,14 +5,16 @@
 #include "calendar_input_filters.h"
 #include "field_binding.h"
 #include "minutes_box.h"
+#include "page_focus_watch.h"
+#include "section_click.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -49,16 +51,19 @@ DailyPage::DailyPage(CalendarEditor& calendar, QWidget* parent)
         onFocusLeft(start, [this, n] { calendar_.completeStartTime(n); });
         // A click in the text counts; the arrows only step the value.
         onLeftClick(box->textPart(), [this, n] { calendar_.selectDailyEvent(DailyControl::MinutesBox, n); });
-        // Typed text counts as it stands (an empty box reads as 0 minutes);
-        // the arrows and the correction on leaving come as values.
-        connect(box->textPart(), &QLineEdit::textEdited, this, [this, i](const QString& text) {
+        // The box's text counts as it stands, however it got there: typed or
+        // pasted (an empty box reads as 0 minutes), stepped, or corrected on
+        // leaving. The box writes its text quietly when its value changes, so
+        // each way is caught where it ends. Typed text is taken after the box
+        // has read it into its own value, so a value the calendar cuts back
+        // replaces it for good.
+        const auto take = [this, i, box] {
             if (!showing_)
-                calendar_.fields().dayMinutes[i].set(text);
-        });
-        connect(box, &QSpinBox::valueChanged, this, [this, n, box](int value) {
-            if (!showing_ && box->text() != calendar_.fields().dayMinutes[static_cast<std::size_t>(n)].text())
-                calendar_.setMinutes(n, value);
-        });
+                calendar_.fields().dayMinutes[i].set(box->text());
+        };
+        connect(box->textPart(), &QLineEdit::textChanged, this, take);
+        connect(box, &QSpinBox::valueChanged, this, take);
+        connect(box, &QSpinBox::editingFinished, this, take);
         calendar_.fields().dayMinutes[i].watch([this, n] { showMinutes(n); });
         showMinutes(n);
     }
@@ -68,6 +73,7 @@ DailyPage::DailyPage(CalendarEditor& calendar, QWidget* parent)
     auto* column = new QVBoxLayout(select);
     picker_->setObjectName(QStringLiteral("dailyTimePicker"));
     picker_->setDisplayFormat(QStringLiteral("HH:mm"));
+    selectSectionOnClick(picker_);
     column->addWidget(picker_);
     for (const char* text : {"Click inside the Daily Event you want to set then use 'Select Time'.",
                              "Set how long you want the Event to remain on for in the Event's 'On For' box."}) {
@@ -88,7 +94,7 @@ DailyPage::DailyPage(CalendarEditor& calendar, QWidget* parent)
             calendar_.dailyTimePicked(t);
     });
     connect(now_, &QPushButton::clicked, this, [this] { calendar_.showTimeNow(); });
-    connect(qApp, &QApplication::focusChanged, this, &DailyPage::onFocusChanged);
+    focusWatch_ = new PageFocusWatch(this, [this] { pageEntered(); }, [this] { pageLeft(); });
     calendar_.watch([this] { showState(); });
     showState();
 }
@@ -99,27 +105,25 @@ void DailyPage::showMinutes(int n)
     // The box already shows what the user typed.
     if (box->text() == calendar_.fields().dayMinutes[static_cast<std::size_t>(n)].text())
         return;
-    const int value = calendar_.minutes(n);
-    showing_ = true;
-    box->setValue(value);
-    showing_ = false;
+    const QScopedValueRollback quiet(showing_, true);
+    box->showValue(calendar_.minutes(n));
 }
 
 void DailyPage::showState()
 {
     const QColor selection = colourFromText(QString::fromLatin1(CalendarEditor::SelectionColour));
+    // Nothing written here is an edit of the user's: a step change may put
+    // the typed text back, and setting the picker from the program is no
+    // change of the picker.
+    const QScopedValueRollback quiet(showing_, true);
     for (int n = 1; n <= CalendarEditor::Count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         paintFieldBackground(start_[i], calendar_.startFieldHighlighted(n) ? selection : QColor());
         minutes_[i]->setStep(calendar_.minutesStep(n));
     }
     paintFieldBackground(picker_, selection);
-    // Setting the picker from the program is no change of the picker.
-    if (picker_->time() != calendar_.dailyTimePicker()) {
-        showing_ = true;
+    if (picker_->time() != calendar_.dailyTimePicker())
         picker_->setTime(calendar_.dailyTimePicker());
-        showing_ = false;
-    }
 }
 
 void DailyPage::pageEntered()
@@ -133,23 +137,9 @@ void DailyPage::pageLeft()
     calendar_.selectDailyEvent(DailyControl::Other);
 }
 
-bool DailyPage::contains(const QWidget* w) const
+void DailyPage::pageHidden()
 {
-    return w && (w == this || isAncestorOf(w));
-}
-
-void DailyPage::onFocusChanged(QWidget* old, QWidget* now)
-{
-    // Between two controls of the window only: a window losing or getting the
-    // focus neither enters nor leaves the page.
-    if (!old || !now || old->window() != now->window())
-        return;
-    const bool wasIn = contains(old);
-    const bool isIn = contains(now);
-    if (wasIn && !isIn)
-        pageLeft();
-    else if (!wasIn && isIn)
-        pageEntered();
+    focusWatch_->pageHidden();
 }
 
 } // namespace zendrell::ui

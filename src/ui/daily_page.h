@@ -14,6 +14,7 @@ class CalendarEditor;
 namespace zendrell::ui {
 
 class MinutesBox;
+class PageFocusWatch;
 
 // The "Daily Events" page: the daily events 71-78 (start field, on-for
 // minutes box) and the daily time picker. Every rule is the calendar's; the
@@ -26,9 +27,12 @@ public:
     // The focus entered the page (the picker to now, the selection
     // 1, the focus to "Time Now") and left it (the selection rule with the page as
     // sender). The page runs both itself when the focus moves between one of
-    // its controls and a control outside it.
+    // its controls and another control of the window (see PageFocusWatch),
+    // and leaves when it stops being the page shown (pageHidden) with the
+    // focus inside.
     void pageEntered();
     void pageLeft();
+    void pageHidden();
 
     QLineEdit* startField(int n) const { return start_[static_cast<std::size_t>(n)]; }
     MinutesBox* minutesBox(int n) const { return minutes_[static_cast<std::size_t>(n)]; }
@@ -38,14 +42,13 @@ public:
 private:
     void showState();
     void showMinutes(int n);
-    void onFocusChanged(QWidget* old, QWidget* now);
-    bool contains(const QWidget* w) const;
 
     CalendarEditor& calendar_;
     std::array<QLineEdit*, 9> start_{};
     std::array<MinutesBox*, 9> minutes_{};
     QTimeEdit* picker_;
     QPushButton* now_;
+    PageFocusWatch* focusWatch_;
     bool showing_ = false; // set while the page writes its own widgets
 };
 

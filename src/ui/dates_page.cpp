@@ -4,9 +4,10 @@
 #include "calendar_colours.h"
 #include "calendar_input_filters.h"
 #include "field_binding.h"
+#include "long_date_edit.h"
+#include "page_focus_watch.h"
 #include "time_help_box.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -26,7 +27,7 @@ using DateControl = CalendarEditor::DateControl;
 
 DatesPage::DatesPage(CalendarEditor& calendar, TimeHelpBox& help, QWidget* parent)
     : QWidget(parent), calendar_(calendar), help_(help),
-      datePicker_(new QDateEdit), timePicker_(new QTimeEdit),
+      datePicker_(new LongDateEdit), timePicker_(new QTimeEdit),
       notice_(new QLabel(QStringLiteral("This Event will stay on indefinitely"))),
       now_(new QPushButton(QStringLiteral("Time Now"))),
       helpButton_(new QPushButton(QStringLiteral("Help")))
@@ -99,6 +100,10 @@ DatesPage::DatesPage(CalendarEditor& calendar, TimeHelpBox& help, QWidget* paren
     notice_->setPalette(yellow);
     notice_->setAlignment(Qt::AlignCenter);
     notice_->setWordWrap(true);
+    // Its room is kept while it is hidden, so nothing below it moves.
+    QSizePolicy keepRoom = notice_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    notice_->setSizePolicy(keepRoom);
     pickers->addWidget(notice_);
     notice_->hide();
     auto* buttons = new QHBoxLayout;
@@ -123,7 +128,7 @@ DatesPage::DatesPage(CalendarEditor& calendar, TimeHelpBox& help, QWidget* paren
     });
     connect(now_, &QPushButton::clicked, this, [this] { calendar_.showTimeNow(); });
     connect(helpButton_, &QPushButton::clicked, this, [this] { help_.showBeside(window()); });
-    connect(qApp, &QApplication::focusChanged, this, &DatesPage::onFocusChanged);
+    focusWatch_ = new PageFocusWatch(this, [] {}, [this] { pageLeft(); });
     calendar_.watch([this] { showState(); });
     showState();
 }
@@ -161,17 +166,9 @@ void DatesPage::pageLeft()
     calendar_.selectDateField(DateControl::Page);
 }
 
-bool DatesPage::contains(const QWidget* w) const
+void DatesPage::pageHidden()
 {
-    return w && (w == this || isAncestorOf(w));
-}
-
-void DatesPage::onFocusChanged(QWidget* old, QWidget* now)
-{
-    // Between two controls of the window only: a window losing or getting the
-    // focus is no leaving of the page.
-    if (old && now && contains(old) && !contains(now) && old->window() == now->window())
-        pageLeft();
+    focusWatch_->pageHidden();
 }
 
 } // namespace zendrell::ui

@@ -16,6 +16,7 @@ class CalendarEditor;
 
 namespace zendrell::ui {
 
+class PageFocusWatch;
 class TimeHelpBox;
 
 // The " Dates " page: the date-and-time events 61-68 (latch box, on and off
@@ -30,9 +31,11 @@ public:
     // entry the core has done): the focus goes to the page.
     void pageShown();
     // The focus left the page (the selection rule with the page as sender). The page
-    // runs it itself when the focus moves from one of its controls to a
-    // control outside it.
+    // runs it itself when the focus moves from one of its controls to
+    // another control of the window (see PageFocusWatch), or when it stops
+    // being the page shown (pageHidden) with the focus inside.
     void pageLeft();
+    void pageHidden();
 
     QLineEdit* onField(int n) const { return on_[static_cast<std::size_t>(n)]; }
     QLineEdit* offField(int n) const { return off_[static_cast<std::size_t>(n)]; }
@@ -45,8 +48,6 @@ public:
 
 private:
     void showState();
-    void onFocusChanged(QWidget* old, QWidget* now);
-    bool contains(const QWidget* w) const;
 
     CalendarEditor& calendar_;
     TimeHelpBox& help_;
@@ -58,6 +59,7 @@ private:
     QLabel* notice_;
     QPushButton* now_;
     QPushButton* helpButton_;
+    PageFocusWatch* focusWatch_;
     bool showing_ = false; // set while the page writes its pickers
 };
 

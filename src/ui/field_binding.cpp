@@ -130,9 +130,13 @@ protected:
         }
         case QEvent::KeyPress: {
             // Every key that makes a character must pass the digit filter, control
-            // characters included (Ctrl+V pastes nothing). Keys without a
-            // character (arrows, Home, End) and Delete move and erase as usual.
-            const QString text = static_cast<QKeyEvent*>(event)->text();
+            // characters included (Ctrl+V pastes nothing). Tab and Shift+Tab
+            // move the focus as anywhere else; keys without a character
+            // (arrows, Home, End) and Delete move and erase as usual.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+                break;
+            const QString text = key->text();
             for (QChar c : text) {
                 if (c.unicode() != 0x7f && digitKeyFilter(c).isNull())
                     return true;

@@ -89,6 +89,9 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     codeEditor_->setFont(fixedFont());
     codeEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     codeEditor_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A rule's tokens are separated by blanks and a tab is no blank, so Tab
+    // writes nothing into the code: it moves the focus, as in any field.
+    codeEditor_->setTabChangesFocus(true);
     bindPlainText(codeEditor_, session.fields().code, CodeShownLineLength);
     labelsPage_ = new LabelsEventsPage(session);
     timersPage_ = new TimersCountersPage(session);
@@ -252,6 +255,7 @@ bool MainWindow::startUp()
         tabs_->setCurrentIndex(static_cast<int>(Page::Controller));
         done = session_.startUp();
     }
+    shownPage_ = Page::Controller;
     bottomRowChanged();
     return done;
 }
@@ -301,6 +305,13 @@ void MainWindow::setPortStatus(const QString& text)
 void MainWindow::onPageChanged(int index)
 {
     const Page page = static_cast<Page>(index);
+    // The page taken off screen is left first, should the focus not have
+    // moved out of it (a menu held it).
+    if (shownPage_ == Page::Dates)
+        datesPage_->pageHidden();
+    else if (shownPage_ == Page::DailyEvents)
+        dailyPage_->pageHidden();
+    shownPage_ = page;
     session_.window().enterPage(page);
     if (page == Page::Dates)
         datesPage_->pageShown();

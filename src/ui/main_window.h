@@ -140,6 +140,7 @@ private:
     QAction* disableOutputs_ = nullptr;
     AboutBox* about_;
     OpenFileDialog openDialog_;
+    Page shownPage_ = Page::Controller;
     bool runAnimating_ = false;
 };
 

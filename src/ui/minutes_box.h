@@ -18,9 +18,13 @@ public:
     // QSpinBox rewrites its text from its value when the step changes; the
     // step changes while the user types, so the typed text is kept.
     void setStep(int step);
+    // Value and text both become `value`, also where the box held that value
+    // already under another text (digits beyond the range).
+    void showValue(int value);
 
 protected:
     QValidator::State validate(QString& text, int& pos) const override;
+    void fixup(QString& text) const override;
     void focusInEvent(QFocusEvent* event) override;
 };
 

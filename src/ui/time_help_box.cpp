@@ -18,7 +18,11 @@ TimeHelpBox::TimeHelpBox(QWidget* parent)
     setWindowTitle(TimeHelp::caption());
     setModal(false);
     text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Wrapped to the box, whatever the font: the lines read without
+    // scrolling sideways (a word is broken only where it alone is wider).
+    text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setPlainText(TimeHelp::lines().join(QLatin1Char('\n')));
     QFont bold = text_->font();
     bold.setBold(true);

@@ -1,5 +1,7 @@
 #include "calendar_fixture.h"
 
+#include <functional>
+
 namespace zendrell::test {
 namespace {
 
@@ -98,13 +100,53 @@ TEST_F(DateEvents, SetDateSelectsAndHighlightsTheClickedField)
     for (int s : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18})
         EXPECT_EQ(cal.dateFieldHighlighted(s), s == 15) << s;
 
-    // Leaving the page: no highlight, the selection stays.
+    // Leaving the page: no highlight, and no field for the pickers either.
     programSaved = true;
     cal.selectDateField(DateControl::Page);
-    EXPECT_EQ(cal.dateSelection(), 15);
+    EXPECT_EQ(cal.dateSelection(), 0);
     EXPECT_FALSE(programSaved);
     for (int s : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18})
         EXPECT_FALSE(cal.dateFieldHighlighted(s)) << s;
+}
+
+TEST_F(DateEvents, TheHighlightedFieldIsTheOneThePickersWrite)
+{
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"click on 3", [&] { cal.selectDateField(DateControl::OnField, 3); }},
+        {"leave the page", [&] { cal.selectDateField(DateControl::Page); }},
+        {"click off 5", [&] { cal.selectDateField(DateControl::OffField, 5); }},
+        {"leave the page", [&] { cal.selectDateField(DateControl::Page); }},
+        {"a load ticks latch 2", [&] { latch(2).set(true); }},
+        {"show the page", [&] { cal.datesPageEntered(); }},
+        {"click latch 6", [&] { latch(6).set(true); }},
+        {"leave the page", [&] { cal.selectDateField(DateControl::Page); }},
+        {"show the page", [&] { cal.datesPageEntered(); }},
+    };
+    int minute = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        int highlighted = 0;
+        for (int s : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18}) {
+            if (cal.dateFieldHighlighted(s)) {
+                EXPECT_EQ(highlighted, 0) << "a second highlight: " << s;
+                highlighted = s;
+            }
+        }
+        EXPECT_EQ(cal.dateSelection(), highlighted);
+        // A pick writes the highlighted field and no other.
+        const QString picked = QStringLiteral("02/06/2026    13:%1").arg(++minute, 2, 10, QLatin1Char('0'));
+        cal.datePicked(QDate(2026, 6, 2));
+        cal.timePicked(QTime(13, minute));
+        for (int n = 1; n <= 8; ++n) {
+            EXPECT_EQ(on(n).text() == picked, highlighted == n) << n;
+            EXPECT_EQ(off(n).text() == picked, highlighted == 10 + n) << 10 + n;
+        }
+    }
 }
 
 TEST_F(DateEvents, LatchClicksShowTheNoticeAndDisableTheOffField)

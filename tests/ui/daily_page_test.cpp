@@ -4,6 +4,8 @@
 #include "ui/daily_page.h"
 #include "ui/minutes_box.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -145,6 +147,40 @@ TEST_F(DailyPageTest, AShortStartTextBecomesThePickersTime)
     EXPECT_EQ(edit->text(), QStringLiteral("07:05"));
 }
 
+TEST_F(DailyPageTest, DigitsTypedAfterAClickInsideASectionSetThePicker)
+{
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QTest::mouseClick(page.startField(3), Qt::LeftButton);
+    QTimeEdit* picker = page.dailyTime();
+    auto* edit = picker->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    // A point between the two digits of a section ("12:00": 1 and 4).
+    const auto between = [edit](int position) {
+        for (int x = 0; x < edit->width(); ++x) {
+            const QPoint at(x, edit->height() / 2);
+            if (edit->cursorPositionAt(at) == position)
+                return at;
+        }
+        return QPoint();
+    };
+    struct Case {
+        int position;
+        const char* typed;
+        QTime picked;
+    };
+    for (const Case& k : {Case{1, "07", QTime(7, 0)}, Case{4, "45", QTime(7, 45)}}) {
+        SCOPED_TRACE(k.typed);
+        const QPoint at = between(k.position);
+        ASSERT_FALSE(at.isNull());
+        QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(picker->hasFocus());
+        QTest::keyClicks(edit, QString::fromLatin1(k.typed));
+        EXPECT_EQ(picker->time(), k.picked);
+        EXPECT_EQ(start(3).text(), k.picked.toString(QStringLiteral("hh:mm")));
+    }
+}
+
 TEST_F(DailyPageTest, EnteringAndLeavingThePage)
 {
     QTest::mouseClick(page.minutesBox(6)->textPart(), Qt::LeftButton);
@@ -165,6 +201,72 @@ TEST_F(DailyPageTest, EnteringAndLeavingThePage)
 
 namespace zendrell::test {
 namespace {
+
+// The page in a window with a control outside it, the window active.
+struct DailyWindow {
+    DailyWindow()
+    {
+        page->move(0, 40);
+        window.resize(700, 400);
+        window.show();
+        window.activateWindow();
+    }
+    ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
+    SetupModel state;
+    FakeDialogs dialogs;
+    CalendarEditor cal{clock, state.calendar, dialogs, [&state = state] { state.programSaved = false; }};
+    QWidget window;
+    QLineEdit* outside = new QLineEdit(&window);
+    ui::DailyPage* page = new ui::DailyPage(cal, &window);
+};
+
+TEST(DailyPageMinutes, ATypedValueIsCutBackToEndByMidnightWhicheverWayItIsEntered)
+{
+    struct Case {
+        const char* start;
+        const char* entered;
+        bool pasted;
+        const char* whileTyping; // shown before leaving the box
+        int inForce;
+        int afterDown; // the arrow steps from the value in force
+    };
+    const Case cases[] = {
+        {"23:00", "61", false, "60", 60, 50},
+        {"23:00", "61", true, "60", 60, 50},
+        {"00:48", "1439", false, "1392", 1392, 1332},
+        {"00:48", "1439", true, "1392", 1392, 1332},
+        // No limit without a readable start; the range is applied on leaving.
+        {"ab:cd", "14390", false, "14390", 1439, 1379},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.start) + " + " + k.entered + (k.pasted ? " pasted" : " typed"));
+        DailyWindow w;
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+        w.cal.fields().dayStart[2].set(QString::fromLatin1(k.start));
+        ui::MinutesBox* box = w.page->minutesBox(2);
+        // The first click enters the page, which gives "Time Now" the focus.
+        QTest::mouseClick(box->textPart(), Qt::LeftButton);
+        QTest::mouseClick(box->textPart(), Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus());
+        box->textPart()->selectAll();
+        if (k.pasted) {
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(k.entered));
+            QTest::keyClick(box->textPart(), Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(box->textPart(), QString::fromLatin1(k.entered));
+        }
+        EXPECT_EQ(box->text(), QString::fromLatin1(k.whileTyping));
+        EXPECT_EQ(w.cal.fields().dayMinutes[2].text(), box->text());
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus());
+        EXPECT_EQ(w.cal.minutes(2), k.inForce);
+        EXPECT_EQ(box->text(), QString::number(k.inForce));
+        EXPECT_EQ(box->value(), k.inForce);
+        box->stepDown();
+        EXPECT_EQ(w.cal.minutes(2), k.afterDown);
+        EXPECT_EQ(box->text(), QString::number(k.afterDown));
+    }
+}
 
 TEST(DailyPageFocus, EnteringRunsSetTimeAndLeavingSelectsEvent71)
 {

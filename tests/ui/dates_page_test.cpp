@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
@@ -134,6 +135,25 @@ TEST_F(DatesPageTest, LatchClicksShowTheNoticeAndDisableTheOffField)
     EXPECT_TRUE(page.latchBox(7)->isChecked());
 }
 
+TEST_F(DatesPageTest, TheLatchNoticeMovesNothingWhenItComesAndGoes)
+{
+    const auto places = [&] {
+        QCoreApplication::processEvents();
+        return std::vector<QRect>{page.timeNowButton()->geometry(), page.helpButton()->geometry(),
+                                  page.datePicker()->geometry(), page.timePicker()->geometry()};
+    };
+    const std::vector<QRect> before = places();
+    QTest::mouseClick(page.latchBox(5), Qt::LeftButton);
+    ASSERT_FALSE(page.latchNotice()->isHidden());
+    EXPECT_EQ(places(), before);
+    // The notice has its room: the whole text shows.
+    EXPECT_GE(page.latchNotice()->width(), page.latchNotice()->fontMetrics().horizontalAdvance(page.latchNotice()->text()));
+    EXPECT_GE(page.latchNotice()->height(), page.latchNotice()->fontMetrics().height());
+    QTest::mouseClick(page.latchBox(5), Qt::LeftButton);
+    ASSERT_TRUE(page.latchNotice()->isHidden());
+    EXPECT_EQ(places(), before);
+}
+
 TEST_F(DatesPageTest, HelpOpensTheTimeHelpBoxBesideTheWindow)
 {
     page.move(100, 80);
@@ -153,6 +173,25 @@ TEST_F(DatesPageTest, HelpOpensTheTimeHelpBoxBesideTheWindow)
     EXPECT_FALSE(help.isVisible());
 }
 
+TEST(TimeHelpBoxText, ReadsWithoutScrollingSideways)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        ui::TimeHelpBox box;
+        QFont font = box.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        box.setFont(font);
+        QWidget mainWindow;
+        box.showBeside(&mainWindow);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.size(), QSize(300, 340));
+        QScrollBar* sideways = box.text()->horizontalScrollBar();
+        EXPECT_EQ(sideways->maximum(), 0);
+        EXPECT_FALSE(sideways->isVisible());
+        EXPECT_EQ(box.text()->toPlainText(), TimeHelp::lines().join(QLatin1Char('\n')));
+    }
+}
+
 TEST(TimeHelpText, LinesAndPlacement)
 {
     const QStringList lines = TimeHelp::lines();
@@ -170,7 +209,7 @@ TEST(TimeHelpText, LinesAndPlacement)
 namespace zendrell::test {
 namespace {
 
-TEST(DatesPageFocus, LeavingThePageClearsTheHighlightAndKeepsTheSelection)
+TEST(DatesPageFocus, LeavingThePageClearsTheHighlightAndTheSelection)
 {
     ManualClock clock{QDateTime(QDate(2026, 6, 1), QTime(12, 0))};
     SetupModel state;
@@ -192,7 +231,7 @@ TEST(DatesPageFocus, LeavingThePageClearsTheHighlightAndKeepsTheSelection)
     state.programSaved = true;
     outside->setFocus(Qt::MouseFocusReason);
     EXPECT_NE(base(page->onField(2)), Selection);
-    EXPECT_EQ(cal.dateSelection(), 2);
+    EXPECT_EQ(cal.dateSelection(), 0);
     EXPECT_FALSE(state.programSaved);
 }
 

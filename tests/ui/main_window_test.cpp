@@ -13,12 +13,16 @@
 #include "ui/ui_fonts.h"
 
 #include <QClipboard>
+#include <QDateEdit>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -623,6 +627,114 @@ TEST_F(MainWindowTest, NoTextIsClippedAtTwiceTheFontSize)
         EXPECT_LE(strip->counterDisplay(k)->geometry().right(), strip->counterDisplay(k + 1)->geometry().left());
     for (int k = 1; k < 4; ++k)
         EXPECT_LE(strip->timerClip(k)->geometry().right(), strip->timerClip(k + 1)->geometry().left());
+}
+
+TEST(MainWindowDatePicker, ShowsLongDayAndMonthNamesWholeAtEveryFontSize)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        WindowRig rig;
+        ui::MainWindow& w = rig.window;
+        QFont font = w.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        w.setFont(font);
+        w.show();
+        w.tabs()->setCurrentIndex(static_cast<int>(Page::Dates));
+        w.resize(w.minimumSizeHint());
+        QCoreApplication::processEvents();
+        QDateEdit* picker = w.datesPage()->datePicker();
+        auto* edit = picker->findChild<QLineEdit*>();
+        ASSERT_TRUE(edit);
+        const QMargins margins = edit->textMargins();
+        // QLineEdit keeps two pixels on each side of its text.
+        const int room = edit->contentsRect().width() - margins.left() - margins.right() - 4;
+        // Every weekday with every month, two-digit days.
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 20; day <= 26; ++day) {
+                const QString text = picker->locale().toString(QDate(2027, month, day), picker->displayFormat());
+                EXPECT_LE(edit->fontMetrics().horizontalAdvance(text), room) << text.toStdString();
+            }
+        }
+    }
+}
+
+// The rectangle of a log line in the view's text area.
+QRect lineRect(const ui::EventLogView* view, int index)
+{
+    return view->cursorRect(QTextCursor(view->document()->findBlockByNumber(index)));
+}
+
+// No line shows only in part at the foot of the text area.
+void expectWholeLines(const ui::EventLogView* view)
+{
+    const int height = view->viewport()->height();
+    ASSERT_GT(height, 0);
+    for (int i = 0; i < EventLog::LineCount; ++i) {
+        const QRect r = lineRect(view, i);
+        if (r.top() < height && r.bottom() >= 0) {
+            EXPECT_TRUE(r.top() >= 0 && r.bottom() < height) << "line " << i << " shows cut";
+        }
+    }
+}
+
+TEST(EventLogViewInWindow, KeepsTheWritingPositionInSightWithWholeLinesUnlessScrolledAway)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        WindowRig rig;
+        ui::MainWindow& w = rig.window;
+        QFont font = w.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        w.setFont(font);
+        w.show();
+        w.resize(w.size().expandedTo(w.minimumSizeHint()));
+        QCoreApplication::processEvents();
+        ui::EventLogView* view = w.controllerPage()->logView();
+        EventLog& log = rig.controller.mutableLog();
+        const auto shown = [&](int index) {
+            const QRect r = lineRect(view, index);
+            return r.top() >= 0 && r.bottom() < view->viewport()->height();
+        };
+        const auto writeLines = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                log.write(QStringLiteral("line %1").arg(log.cursor()), -1);
+            w.flushView();
+        };
+
+        writeLines(40);
+        EXPECT_TRUE(shown(39));
+        EXPECT_TRUE(shown(40)); // the next line to be written
+        expectWholeLines(view);
+
+        // The user scrolls up to read: the view stays there.
+        view->verticalScrollBar()->setValue(0);
+        writeLines(10);
+        EXPECT_EQ(view->verticalScrollBar()->value(), 0);
+        EXPECT_FALSE(shown(50));
+        expectWholeLines(view);
+
+        // Back at the writing position, the view follows again.
+        view->verticalScrollBar()->setValue(45);
+        ASSERT_TRUE(shown(50));
+        writeLines(30);
+        EXPECT_TRUE(shown(80));
+        expectWholeLines(view);
+
+        // The log starting afresh takes the view to its top.
+        log.clearMemo();
+        writeLines(1);
+        EXPECT_TRUE(shown(0));
+        EXPECT_TRUE(shown(1));
+
+        // At the last lines too, and with a line wider than the view (a
+        // scroll bar below the text).
+        log.setCursor(EventLog::LineCount - 1);
+        log.put(QString(500, QLatin1Char('x')));
+        w.flushView();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown(EventLog::LineCount - 1));
+        expectWholeLines(view);
+    }
 }
 
 } // namespace
