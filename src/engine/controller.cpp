@@ -2,6 +2,7 @@
 
 #include "base/conversion_error.h"
 #include "base/number_text.h"
+#include "base/text_elide.h"
 
 #include <QLocale>
 
@@ -196,8 +197,9 @@ bool Controller::scan()
                 SplitResult split = splitRule(line.text, [this] { services_.pump.yield(); });
                 if (split.badToken) {
                     stop();
-                    log_.put(QStringLiteral("Error: ") + *split.badToken);
-                    programError(QStringLiteral("Error in Line %1\r\n%2").arg(i + 1).arg(line.text));
+                    // A line of megabytes is shown cut, so the log and the box stay readable.
+                    log_.put(QStringLiteral("Error: ") + elideForDisplay(*split.badToken));
+                    programError(QStringLiteral("Error in Line %1\r\n%2").arg(i + 1).arg(elideForDisplay(line.text)));
                     log_.raise(-1);
                     return false;
                 }

@@ -51,17 +51,13 @@ void Controller::commitOutputByte(std::uint8_t value)
 
 void Controller::selectPort(const QString& name)
 {
-    std::uint16_t address;
+    // An address text keeps the low 16 bits of its number; the check mark
+    // stays where it was.
     int checked = checkedLpt_;
-    if (name == u"LPT1") {
-        address = Lpt1Address;
-        checked = 1;
-    } else if (name == u"LPT2") {
-        address = Lpt2Address;
-        checked = 2;
-    } else {
-        address = static_cast<std::uint16_t>(toIntegerOrThrow(name));
-    }
+    const std::optional<std::uint16_t> lpt = lptAddress(name);
+    const auto address = lpt ? *lpt : static_cast<std::uint16_t>(toIntegerOrThrow(name));
+    if (lpt)
+        checked = *lpt == Lpt1Address ? 1 : 2;
     state_.portAddress = address;
     state_.portSelected = true;
     checkedLpt_ = checked;

@@ -114,6 +114,21 @@ TEST(ScanCycle, BadTokenStopsWithTheLineAndItsText)
     EXPECT_EQ(rig.data(), 1);               // the lines before it ran once
 }
 
+TEST(ScanCycle, AHugeBadLineIsShownCut)
+{
+    Rig rig;
+    const QString line = QStringLiteral("input ") + QString(1'000'000, QLatin1Char('x')) + QStringLiteral(" out 2");
+    rig.run(line);
+    ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+    const QString& text = rig.dialogs.boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Error in Line 1\r\ninput xxx")));
+    EXPECT_TRUE(text.endsWith(QChar(0x2026)));
+    EXPECT_LT(text.size(), 300);
+    const QString logged = rig.logTexts().last();
+    EXPECT_TRUE(logged.startsWith(QStringLiteral("Error: xxx")));
+    EXPECT_LT(logged.size(), 300);
+}
+
 TEST(ScanCycle, TooManyLinesAndNoLines)
 {
     Rig rig;
