@@ -40,10 +40,17 @@ std::optional<std::int32_t> toInteger(QStringView text)
     if (i == n)
         return std::nullopt;
 
+    return digitsToInteger(text.mid(i), hex, negative);
+}
+
+std::optional<std::int32_t> digitsToInteger(QStringView digits, bool hex, bool negative)
+{
+    if (digits.isEmpty())
+        return std::nullopt;
     std::uint64_t value = 0;
     const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    for (; i < n; ++i) {
-        const int d = hex ? hexDigit(text[i]) : (text[i] >= u'0' && text[i] <= u'9' ? text[i].unicode() - u'0' : -1);
+    for (const QChar c : digits) {
+        const int d = hex ? hexDigit(c) : (c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1);
         if (d < 0)
             return std::nullopt;
         value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);

@@ -13,6 +13,11 @@ namespace zendrell {
 // pattern, so "$FFFFFFFF" is -1.
 std::optional<std::int32_t> toInteger(QStringView text);
 
+// The digits after a number text's sign and radix prefix as a 32-bit value:
+// decimal digits must fit 32 bits signed, hexadecimal ones are taken as a
+// 32-bit pattern. Nothing for no digits or any other character.
+std::optional<std::int32_t> digitsToInteger(QStringView digits, bool hex, bool negative);
+
 // toInteger, or ConversionError("'text' is not a valid integer value").
 std::int32_t toIntegerOrThrow(const QString& text);
 

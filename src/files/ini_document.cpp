@@ -1,5 +1,7 @@
 #include "ini_document.h"
 
+#include "base/number_text.h"
+
 #include "line_breaks.h"
 
 namespace zendrell {
@@ -55,18 +57,6 @@ std::optional<EntryLine> entryOf(QStringView line)
     if (key.isEmpty())
         return std::nullopt;
     return EntryLine{key, eq + 1};
-}
-
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
 }
 
 QString withoutLineBreaks(QString value)
@@ -167,23 +157,7 @@ std::optional<std::int32_t> IniDocument::parseInteger(QStringView text)
         negative = text[i] == u'-';
         ++i;
     }
-    if (i == n)
-        return std::nullopt;
-
-    const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-    std::uint64_t value = 0;
-    for (; i < n; ++i) {
-        const int d = hex ? hexDigit(text[i]) : (text[i] >= u'0' && text[i] <= u'9' ? text[i].unicode() - u'0' : -1);
-        if (d < 0)
-            return std::nullopt;
-        value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
-        if (value > limit)
-            return std::nullopt;
-    }
-    auto bits = static_cast<std::uint32_t>(value);
-    if (negative)
-        bits = 0u - bits;
-    return static_cast<std::int32_t>(bits);
+    return digitsToInteger(text.mid(i), hex, negative);
 }
 
 std::int32_t IniDocument::readInteger(QStringView section, QStringView key, std::int32_t defaultValue) const
