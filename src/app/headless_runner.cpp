@@ -2,6 +2,9 @@
 
 #include "base/conversion_error.h"
 #include "files/code_file.h"
+#include "files/ini_file.h"
+
+#include <QFileInfo>
 
 namespace zendrell {
 
@@ -17,8 +20,10 @@ std::optional<RunnerOptions> parseRunnerArguments(const QStringList& args, QStri
                 return std::nullopt;
             }
             options.portName = args[++i];
+            options.portGiven = true;
         } else if (a.startsWith(u"--port=")) {
             options.portName = a.mid(7);
+            options.portGiven = true;
         } else if (a.startsWith(u'-') && a.size() > 1) {
             *error = QStringLiteral("unknown option %1").arg(a);
             return std::nullopt;
@@ -56,6 +61,8 @@ void StreamLogView::logLineChanged(int index)
 
 int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err)
 {
+    if (isProgramFileName(options.codeFile))
+        return runProgramFile(session, dialogs, options, err);
     const TextFileRead code = readCodeFile(options.codeFile);
     if (!code.ok()) {
         err << "zendrell-run: " << code.error << '.' << Qt::endl;
@@ -73,6 +80,30 @@ int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& o
     }
     session.fields().code.set(code.text);
     controller.run();
+    return dialogs.failed() ? 1 : 0;
+}
+
+bool isProgramFileName(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".prg"), Qt::CaseInsensitive);
+}
+
+int runProgramFile(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err)
+{
+    // A missing or unreadable program file is refused before anything starts
+    // (start-up would take a missing one for a new program).
+    const TextFileRead file = readTextFile(options.codeFile, MaxIniFileBytes);
+    if (!file.ok()) {
+        err << "zendrell-run: " << file.error << '.' << Qt::endl;
+        return 1;
+    }
+    StartUpOptions startUp;
+    startUp.programFile = QFileInfo(options.codeFile).absoluteFilePath();
+    if (options.portGiven)
+        startUp.portName = options.portName;
+    if (!session.startUp(startUp))
+        return 1;
+    session.controller().run();
     return dialogs.failed() ? 1 : 0;
 }
 

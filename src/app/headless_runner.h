@@ -10,11 +10,12 @@ namespace zendrell {
 
 struct RunnerOptions {
     QString portName = QStringLiteral("LPT2");
-    QString codeFile;
+    QString codeFile;       // a code file, or a controller program file (".prg")
+    bool portGiven = false; // --port was given
 };
 
-// Parses `[--port LPT1|LPT2|ADDRESS] CODE_FILE` (arguments without the
-// program name). On failure returns nothing and sets `error`.
+// Parses `[--port LPT1|LPT2|ADDRESS] CODE_FILE|PROGRAM.prg` (arguments
+// without the program name). On failure returns nothing and sets `error`.
 std::optional<RunnerOptions> parseRunnerArguments(const QStringList& args, QString* error);
 
 // The boxes of a run without a window: their texts go to standard error and
@@ -42,8 +43,21 @@ private:
 };
 
 // Runs the code file on the controller with the window's start-up defaults,
-// until the run ends (a stop, an error). Returns the exit code: 0 for a run
-// ended by the stop procedure alone, 1 for a program or file error.
+// or a controller program file (runProgramFile), until the run ends (a stop,
+// an error). Returns the exit code: 0 for a run ended by the stop procedure
+// alone, 1 for a program or file error.
 int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err);
+
+// A controller program file rather than a code file: its name ends in ".prg"
+// (any letter case).
+bool isProgramFileName(const QString& path);
+
+// Loads the controller program file as the window's start-up does (port,
+// input sense, disabled outputs, the output byte back on the port, presets,
+// texts, dates, times, latches, the code file it names), then runs the code.
+// `--port` selects its port in place of the program's. A program file that
+// cannot be read, a code file it names that cannot be opened, or a setting
+// that does not convert ends it with exit code 1 before the port is driven.
+int runProgramFile(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err);
 
 } // namespace zendrell
