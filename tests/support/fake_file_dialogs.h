@@ -26,10 +26,11 @@ public:
         shown.push_back({kind, settings});
         if (whileOpen)
             whileOpen();
-        if (answers.empty())
-            return std::nullopt;
-        auto a = answers.front();
-        answers.pop_front();
+        std::optional<QString> a;
+        if (!answers.empty()) {
+            a.swap(answers.front());
+            answers.pop_front();
+        }
         return a;
     }
 };
