@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -200,7 +201,10 @@ QWidget* MainWindow::buildBottomRow()
     // The current program's name, as the core derives it.
     const Field& label = session_.setup().fileLabel;
     fileLabel_->setText(label.text());
-    label.watch([this] { fileLabel_->setText(session_.setup().fileLabel.text()); });
+    label.watch([shown = QPointer<QLabel>(fileLabel_), &label] {
+        if (shown)
+            shown->setText(label.text());
+    });
     return row;
 }
 
