@@ -3,9 +3,11 @@
 #include "base/conversion_error.h"
 #include "base/text_elide.h"
 #include "files/code_file.h"
+#include "files/ini_file.h"
 #include "platform/port_name.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace zendrell {
 
@@ -28,6 +30,7 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
                 return std::nullopt;
             }
             options.portName = port.name;
+            options.portGiven = true;
         } else if (a.startsWith(u'-') && a.size() > 1) {
             *error = QStringLiteral("unknown option %1").arg(elideForDisplay(a));
             return std::nullopt;
@@ -71,18 +74,49 @@ int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& o
             << elideForDisplay(ConversionError::invalidInteger(options.portName).report()) << Qt::endl;
         return 1;
     }
+    if (isProgramFileName(options.codeFile))
+        return runProgramFile(session, dialogs, options, err, runStarting);
 
     const TextFileRead code = readCodeFileNamed(options.codeFile);
     if (!code.ok()) {
         err << "zendrell-run: " << elideForDisplay(code.error) << '.' << Qt::endl;
         return 1;
     }
-
     // The port asked for takes the place of the start-up default, so that it
     // is the only port selected, opened or written.
-    if (!session.startUp([&](SetupModel& setup) { setup.portName = options.portName; }))
+    StartUpOptions startUp;
+    startUp.portName = options.portName;
+    if (!session.startUp(startUp))
         return 1;
     session.fields().code.set(code.text);
+    if (runStarting)
+        runStarting();
+    session.controller().run();
+    return dialogs.failed() ? 1 : 0;
+}
+
+bool isProgramFileName(const QByteArray& path)
+{
+    return path.toLower().endsWith(".prg");
+}
+
+int runProgramFile(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err,
+                   const std::function<void()>& runStarting)
+{
+    // A missing or unreadable program file is refused before anything starts
+    // (start-up would take a missing one for a new program).
+    const QString shownPath = QFile::decodeName(options.codeFile);
+    const TextFileRead file = readTextFileNamed(options.codeFile, shownPath, MaxIniFileBytes);
+    if (!file.ok()) {
+        err << "zendrell-run: " << elideForDisplay(file.error) << '.' << Qt::endl;
+        return 1;
+    }
+    StartUpOptions startUp;
+    startUp.programFile = QFileInfo(shownPath).absoluteFilePath();
+    if (options.portGiven)
+        startUp.portName = options.portName;
+    if (!session.startUp(startUp))
+        return 1;
     if (runStarting)
         runStarting();
     session.controller().run();

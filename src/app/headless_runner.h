@@ -12,13 +12,15 @@ namespace zendrell {
 struct RunnerOptions {
     QString portName = QStringLiteral("LPT2");
     // The code file's name as the system gave it: file names need not be
-    // valid UTF-8, and only the bytes themselves open the file.
+    // valid UTF-8, and only the bytes themselves open the file. A name ending
+    // in ".prg" is a controller program file.
     QByteArray codeFile;
+    bool portGiven = false; // --port was given
 };
 
-// Parses `[--port LPT1|LPT2|ADDRESS] CODE_FILE` (arguments without the
-// program name, as the system gives them). On failure returns nothing and sets
-// `error`.
+// Parses `[--port LPT1|LPT2|ADDRESS] CODE_FILE|PROGRAM.prg` (arguments without
+// the program name, as the system gives them). On failure returns nothing and
+// sets `error`.
 std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QString* error);
 
 // The boxes of a run without a window: their texts go to standard error, each
@@ -47,11 +49,24 @@ private:
 };
 
 // Runs the code file on the controller with the window's start-up defaults and
-// the port of the options as the only port it selects, until the run ends (a
-// stop, an error). `runStarting` is called just before the run. Returns the
-// exit code: 0 for a run ended by the stop procedure alone, 1 for a program,
-// port or file error.
+// the port of the options as the only port it selects, or a controller program
+// file (runProgramFile), until the run ends (a stop, an error). `runStarting`
+// is called just before the run. Returns the exit code: 0 for a run ended by
+// the stop procedure alone, 1 for a program, port or file error.
 int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err,
                 const std::function<void()>& runStarting = {});
+
+// A controller program file rather than a code file: its name ends in ".prg"
+// (any letter case).
+bool isProgramFileName(const QByteArray& path);
+
+// Loads the controller program file as the window's start-up does (port,
+// input sense, disabled outputs, the output byte back on the port, presets,
+// texts, dates, times, latches, the code file it names), then runs the code.
+// `--port` selects its port in place of the program's. A program file that
+// cannot be read, a code file it names that cannot be opened, or a setting
+// that does not convert ends it with exit code 1 before the port is driven.
+int runProgramFile(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err,
+                   const std::function<void()>& runStarting = {});
 
 } // namespace zendrell

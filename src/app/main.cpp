@@ -3,7 +3,9 @@
 #include "host_services.h"
 #include "window/session.h"
 #include "ui/main_window.h"
+#include "files/settings_place.h"
 #include "ui/qt_dialogs.h"
+#include "ui/qt_file_dialogs.h"
 #include "ui/simulated_port_panel.h"
 
 #include <QApplication>
@@ -21,8 +23,15 @@ int main(int argc, char* argv[])
     Session session(host.services(dialogs));
     Controller& controller = session.controller();
 
+    // The settings file beside the executable, or in the user's
+    // configuration folder where the executable's folder is not writable.
+    ui::QtFileDialogs fileDialogs;
+    session.files().setFileDialogs(&fileDialogs);
+    session.files().setPlaces(filePlacesFor(QCoreApplication::applicationFilePath(), systemUserFolders()));
+
     ui::MainWindow window(session);
     dialogs.setMainWindow(&window);
+    fileDialogs.setMainWindow(&window);
 
     // The port in use, and why, in the window's status line; a port that
     // starts failing says so in the event log.

@@ -26,7 +26,7 @@ int main(int argc, char** argv)
     QString error;
     const auto options = parseRunnerArguments(args, &error);
     if (!options) {
-        err << "zendrell-run: " << error << "\nusage: zendrell-run [--port LPT1|LPT2|ADDRESS] CODE_FILE" << Qt::endl;
+        err << "zendrell-run: " << error << "\nusage: zendrell-run [--port LPT1|LPT2|ADDRESS] CODE_FILE|PROGRAM.prg" << Qt::endl;
         return 2;
     }
 

@@ -44,6 +44,11 @@ QString fileDialogFolder(const QString& executablePath, const UserFolders& folde
     return folders.documentsFolder;
 }
 
+FilePlaces filePlacesFor(const QString& executablePath, const UserFolders& folders)
+{
+    return {settingsFilePath(executablePath, folders), fileDialogFolder(executablePath, folders)};
+}
+
 bool makeFolderFor(const QString& filePath)
 {
     return QDir().mkpath(QFileInfo(filePath).absolutePath());

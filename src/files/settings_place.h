@@ -30,6 +30,16 @@ QString settingsFilePath(const QString& executablePath, const UserFolders& folde
 // executable's folder when no documents folder is known).
 QString fileDialogFolder(const QString& executablePath, const UserFolders& folders);
 
+// The two places a session's file commands use. Empty places (tools, tests)
+// mean: no settings file, dialogs open in the current folder.
+struct FilePlaces {
+    QString settingsFile;
+    QString dialogFolder;
+};
+
+// settingsFilePath and fileDialogFolder together.
+FilePlaces filePlacesFor(const QString& executablePath, const UserFolders& folders);
+
 // Creates the folder that is to hold the settings file, when missing. False
 // when it cannot be made.
 bool makeFolderFor(const QString& filePath);

@@ -64,25 +64,13 @@ struct SetupFields {
 // through it, and the controller reads its presets, texts and port settings
 // from it.
 struct SetupModel : SetupFields {
-    // An edit of the code, the sound file field, a label, a message text or
-    // a preset counts as a change of the program.
-    SetupModel()
-    {
-        const auto edited = [this] { programSaved = false; };
-        code.onChange = edited;
-        soundFile.onChange = edited;
-        for (int k = 1; k <= 5; ++k) {
-            inputLabels[k].onChange = edited;
-            messages[k].onChange = edited;
-        }
-        for (int k = 1; k <= 8; ++k)
-            outputLabels[k].onChange = edited;
-        for (int k = 1; k <= 4; ++k) {
-            timerPresets[k].onChange = edited;
-            counterPresets[k].onChange = edited;
-        }
-        flash.onChange = edited;
-    }
+    // The 29 watched fields: an edit of the code, the sound file field, a
+    // label, a message text or a preset counts as a change of the program.
+    SetupModel();
+
+    // A watched field changed: the file label names the program anew, and
+    // the program counts as changed.
+    void programEdited();
 
     // --- The port ---
     QString portName = QStringLiteral("LPT2"); // "LPT1", "LPT2" or an address text
@@ -106,6 +94,10 @@ struct SetupModel : SetupFields {
     QString codePath;    // the code file it names
     // False from the first change after a save or a load.
     bool programSaved = false;
+    // The current program's name without folder and extension; empty while
+    // the code is empty. Saving and loading propose names from it. Only the
+    // core sets it; the window watches it.
+    Field fileLabel;
 };
 
 } // namespace zendrell

@@ -94,14 +94,8 @@ LabelsEventsPage::LabelsEventsPage(Session& session, QWidget* parent)
     right->addStretch(1);
     top->addLayout(right, 1);
 
-    connect(browse_, &QPushButton::clicked, this, &LabelsEventsPage::browse);
-    connect(play_, &QToolButton::clicked, this,
-            [this] { session_.controller().testPlay(); });
-}
-
-void LabelsEventsPage::browse()
-{
-    session_.controller().soundFileBrowsed(chooseSoundFile ? chooseSoundFile() : QString());
+    connect(browse_, &QPushButton::clicked, this, [this] { session_.files().browseSound(); });
+    connect(play_, &QToolButton::clicked, this, [this] { session_.files().testPlay(); });
 }
 
 } // namespace zendrell::ui

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 #include <array>
-#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -31,17 +30,11 @@ public:
     QPushButton* inputColourButton() const { return inColour_; }
     QPushButton* outputColourButton() const { return outColour_; }
 
-    // Asks for a wave file; an empty answer means cancelled. The window sets
-    // it to its open dialog.
-    std::function<QString()> chooseSoundFile;
-
 signals:
     void inputColourClicked();
     void outputColourClicked();
 
 private:
-    void browse();
-
     Session& session_;
     std::array<QLineEdit*, 6> inputs_{};
     std::array<QLineEdit*, 9> outputs_{};

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -33,6 +34,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 namespace zendrell::ui {
 
@@ -119,10 +122,6 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     statusBar()->setSizeGripEnabled(false);
 
     about_ = new AboutBox(this);
-    labelsPage_->chooseSoundFile = [this] {
-        return openDialog_.choose(this, QStringLiteral("Select Controller Sound"), OpenFileDialog::Filter::Sound,
-                                  QStringLiteral("wav"));
-    };
 
     // Counter displays follow the counts at most once per event-loop pass.
     for (int k = 1; k <= 4; ++k)
@@ -201,23 +200,36 @@ QWidget* MainWindow::buildBottomRow()
     connect(run_, &QPushButton::clicked, this, [this] { session_.controller().run(); });
     connect(stop_, &QPushButton::clicked, this, [this] { session_.controller().stop(); });
     connect(clearLog_, &QPushButton::clicked, this, [this] { session_.controller().clearLog(); });
-    connect(close_, &QPushButton::clicked, this, &QWidget::close);
+    connect(close_, &QPushButton::clicked, this, &MainWindow::closeChosen);
+    // The current program's name, as the core derives it.
+    const Field& label = session_.setup().fileLabel;
+    fileLabel_->setText(label.text());
+    label.watch([shown = QPointer<QLabel>(fileLabel_), &label] {
+        if (shown)
+            shown->setText(label.text());
+    });
     return row;
 }
 
 void MainWindow::buildMenus()
 {
     fileMenu_ = menuBar()->addMenu(QStringLiteral("&File"));
-    // The file commands come with the controller program file.
-    for (const QString& caption : {QStringLiteral("&Load All..."), QStringLiteral("Load &Code...")})
-        fileMenu_->addAction(caption)->setEnabled(false);
-    fileMenu_->addSeparator();
-    for (const QString& caption : {QStringLiteral("&Save All..."), QStringLiteral("Save C&ode...")})
-        fileMenu_->addAction(caption)->setEnabled(false);
-    fileMenu_->addSeparator();
-    fileMenu_->addAction(QStringLiteral("Save &Event Log..."))->setEnabled(false);
-    fileMenu_->addSeparator();
-    connect(fileMenu_->addAction(QStringLiteral("E&xit")), &QAction::triggered, this, &QWidget::close);
+    FileCommands& files = session_.files();
+    const std::array<std::pair<QString, std::function<void()>>, 6> items{{
+        {QStringLiteral("&Load All..."), [&files] { files.loadAll(); }},
+        {QStringLiteral("Load &Code..."), [&files] { files.loadCode(); }},
+        {QStringLiteral("&Save All..."), [&files] { files.saveAll(); }},
+        {QStringLiteral("Save C&ode..."), [&files] { files.saveCode(); }},
+        {QStringLiteral("Save &Event Log..."), [&files] { files.saveEventLog(); }},
+        {QStringLiteral("E&xit"), [this] { closeChosen(); }},
+    }};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        fileActions_[i] = fileMenu_->addAction(items[i].first);
+        connect(fileActions_[i], &QAction::triggered, this, items[i].second);
+        // Separators after "Load &Code...", "Save C&ode..." and "Save &Event Log...".
+        if (i == 1 || i == 3 || i == 4)
+            fileMenu_->addSeparator();
+    }
 
     portMenu_ = menuBar()->addMenu(QStringLiteral("&Port"));
     // Opening the menu counts as a change, whether or not an item is chosen.
@@ -414,6 +426,12 @@ void MainWindow::labelsChanged()
 }
 
 // --- Window events ---
+
+void MainWindow::closeChosen()
+{
+    session_.window().closeChosen();
+    close();
+}
 
 void MainWindow::showEvent(QShowEvent* event)
 {

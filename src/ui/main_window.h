@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/view.h"
-#include "open_file_dialog.h"
 #include "window/page.h"
 
 #include <QMainWindow>
@@ -82,6 +81,9 @@ public:
     QLabel* fileLabel() const { return fileLabel_; }
     QLabel* portStatusLabel() const { return portStatus_; }
     QMenu* fileMenu() const { return fileMenu_; }
+    // The File menu's items, in their order: "&Load All...", "Load &Code...",
+    // "&Save All...", "Save C&ode...", "Save &Event Log...", "E&xit".
+    QAction* fileAction(int index) const { return fileActions_[static_cast<std::size_t>(index)]; }
     QMenu* portMenu() const { return portMenu_; }
     QMenu* helpMenu() const { return helpMenu_; }
     QAction* lpt1Action() const { return lpt1_; }
@@ -109,6 +111,9 @@ protected:
 
 private:
     void placeAtStart();
+    // "&Close" and "E&xit": the rule being evaluated ends, then the window
+    // asks to close.
+    void closeChosen();
     void buildMenus();
     QWidget* buildBottomRow();
     void onPageChanged(int index);
@@ -134,12 +139,12 @@ private:
     QMenu* fileMenu_ = nullptr;
     QMenu* portMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
+    std::array<QAction*, 6> fileActions_{};
     QAction* lpt1_ = nullptr;
     QAction* lpt2_ = nullptr;
     QAction* activeHigh_ = nullptr;
     QAction* disableOutputs_ = nullptr;
     AboutBox* about_;
-    OpenFileDialog openDialog_;
     Page shownPage_ = Page::Controller;
     bool runAnimating_ = false;
 };

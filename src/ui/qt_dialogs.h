@@ -10,8 +10,9 @@ class QMessageBox;
 
 namespace zendrell::ui {
 
-// The controller's boxes as QMessageBoxes: the given title, text and icon and
-// one OK button, modal over the main window.
+// The controller's boxes as QMessageBoxes, modal over the main window: the
+// given title, text and icon with one OK button, or a question with Yes, No
+// and Cancel.
 class QtDialogs final : public Dialogs {
 public:
     // Texts longer than this are shown cut, with an ellipsis: a box must open
@@ -23,6 +24,8 @@ public:
     void setMainWindow(QWidget* window) { window_ = window; }
 
     void showMessage(BoxIcon icon, const QString& title, const QString& text, BoxPlacement placement) override;
+    // Closing the box without a button (Escape, the close control) is Cancel.
+    Answer ask(const QString& title, const QString& text, BoxPlacement placement) override;
 
     // Where a box of this placement opens, or a null point for the toolkit's
     // choice (centred over the main window).
@@ -34,6 +37,8 @@ public:
     static QString shownText(const QString& text);
 
 private:
+    void place(QMessageBox& box, BoxPlacement placement) const;
+
     QPointer<QWidget> window_;
 };
 

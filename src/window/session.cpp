@@ -1,7 +1,5 @@
 #include "session.h"
 
-#include "start_up.h"
-
 namespace zendrell {
 
 Session::Session(Services services)
@@ -9,17 +7,17 @@ Session::Session(Services services)
       controller_(services, setup_, schedule_),
       calendar_(services.clock, setup_.calendar, services.dialogs, [this] { setup_.programSaved = false; }),
       portMenu_(controller_, setup_),
-      window_(controller_, setup_, calendar_)
+      files_(controller_, setup_, portMenu_, window_),
+      window_(controller_, setup_, calendar_, files_)
 {
 }
 
-bool Session::startUp(const std::function<void(SetupModel&)>& takeSetup)
+bool Session::startUp(const StartUpOptions& options)
 {
-    const bool done = startControllerDefaults(*this, takeSetup);
-    portMenu_.showOutputsDisabledNotice();
-    window_.showFirstPage(Page::Controller);
-    window_.applyLabels();
+    const bool done = runStartUp(*this, options);
+    // Whatever the sequence reached, the window shows it.
     controller_.view().portChanged();
+    controller_.view().labelsChanged();
     return done;
 }
 

@@ -3,7 +3,9 @@
 #include "calendar/calendar_editor.h"
 #include "calendar/event_schedule.h"
 #include "engine/controller.h"
+#include "file_commands.h"
 #include "setup/setup_model.h"
+#include "start_up.h"
 #include "tester/port_menu.h"
 #include "window_commands.h"
 
@@ -23,14 +25,12 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The start-up sequence: the controller's defaults, the port, the first
-    // commit of the output byte, the Port menu's marks and notice, the first
-    // page and the label colours. A step that meets a text that does not
-    // convert ends the controller's part there with the "Zendrell" error box;
-    // returns whether every step was done.
-    // `takeSetup`, where given, runs where a controller program file is
-    // taken in: after the defaults, before the port is selected.
-    bool startUp(const std::function<void(SetupModel&)>& takeSetup = {});
+    // The start-up sequence (start_up.h): the defaults, the settings file and
+    // the program file it names (or the defaults of a new program), the port,
+    // the first commit of the output byte. A step that fails shows its
+    // message in the "Zendrell" box and ends the sequence there; returns
+    // whether every step was done.
+    bool startUp(const StartUpOptions& options = {});
 
     Controller& controller() { return controller_; }
     const Controller& controller() const { return controller_; }
@@ -39,6 +39,7 @@ public:
     CalendarEditor& calendar() { return calendar_; }
     EventSchedule& schedule() { return schedule_; }
     PortMenu& portMenu() { return portMenu_; }
+    FileCommands& files() { return files_; }
     WindowCommands& window() { return window_; }
     // For the core's own commands and the tests: the set-up model to write.
     SetupModel& setupModel() { return setup_; }
@@ -49,6 +50,7 @@ private:
     Controller controller_;
     CalendarEditor calendar_;
     PortMenu portMenu_;
+    FileCommands files_;
     WindowCommands window_;
 };
 

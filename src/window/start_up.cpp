@@ -2,41 +2,70 @@
 
 #include "base/conversion_error.h"
 #include "base/number_text.h"
+#include "files/file_names.h"
+#include "files/settings_file.h"
 #include "session.h"
 
 namespace zendrell {
 
 namespace {
 
-void defaults(Session& session, const std::function<void(SetupModel&)>& takeSetup)
+// A new program: the label colours, the presets, the dates and times. Every
+// set runs the field's change rule.
+void newProgramDefaults(Session& session)
+{
+    SetupFields& f = session.setupModel();
+    session.window().colourLabelPanels();
+    for (int k = 1; k <= 4; ++k)
+        f.timerPresets[static_cast<std::size_t>(k)].set(QStringLiteral("1000"));
+    f.flash.set(QStringLiteral("1000"));
+    for (int k = 1; k <= 4; ++k)
+        f.counterPresets[static_cast<std::size_t>(k)].set(QStringLiteral("0"));
+    // Every date field the current moment (its off field the same text),
+    // every daily start the current time.
+    session.calendar().setDefaults();
+}
+
+// Returns the message of a file that could not be opened; throws
+// ConversionError for a text that does not convert.
+std::optional<QString> sequence(Session& session, const StartUpOptions& options)
 {
     Controller& c = session.controller();
     ControllerState& s = c.mutableState();
     SetupModel& setup = session.setupModel();
+    WindowCommands& window = session.window();
+
     c.rearmSound();
     setup.portName = QStringLiteral("LPT2");
     setup.outputByte = 0;
     setup.inputsActiveHigh = true;
     setup.outputsDisabled = false;
     setup.programSaved = false;
+    setup.inputLabelColour = QStringLiteral("$0080FFFF");
+    setup.outputLabelColour = QStringLiteral("$0080FFFF");
     c.clear();
 
-    // No controller program file yet: the default presets. Every set runs the
-    // field's change rule.
-    SetupFields& f = setup;
-    for (int k = 1; k <= 4; ++k)
-        f.timerPresets[static_cast<std::size_t>(k)].set(QStringLiteral("1000"));
-    f.flash.set(QStringLiteral("1000"));
-    for (int k = 1; k <= 4; ++k)
-        f.counterPresets[static_cast<std::size_t>(k)].set(QStringLiteral("0"));
-    // Every date field the current moment, every daily start the current time.
-    session.calendar().setDefaults();
-    if (takeSetup)
-        takeSetup(setup);
+    // The program file the settings file names, or the one given.
+    setup.programPath = options.programFile.isEmpty()
+                            ? readLastProgramPath(session.files().places().settingsFile)
+                            : options.programFile;
+    if (isExistingFile(setup.programPath)) {
+        if (auto error = session.files().readProgram(setup.programPath))
+            return error;
+    } else {
+        newProgramDefaults(session);
+    }
 
+    session.portMenu().showOutputsDisabledNotice();
+    c.view().portChanged();
+    window.showFirstPage(Page::Controller);
+
+    if (!options.portName.isEmpty())
+        setup.portName = options.portName;
     c.selectPort(setup.portName);
     for (bool& t : s.testerToggles)
         t = false;
+    // A program file's output byte goes back on the port.
     c.commitOutputByte(setup.outputByte);
 
     // The tester's Send Dec: the Decimal field just written is read back.
@@ -46,19 +75,26 @@ void defaults(Session& session, const std::function<void(SetupModel&)>& takeSetu
         c.showAndCommitOutputs(setup.outputByte);
     }
 
+    window.setTesterPollStop(false);
     s.stopRequested = true;
+    c.view().portChanged();
     c.mutableLog().setCursor(0);
+    return std::nullopt;
 }
 
 } // namespace
 
-bool startControllerDefaults(Session& session, const std::function<void(SetupModel&)>& takeSetup)
+bool runStartUp(Session& session, const StartUpOptions& options)
 {
+    Dialogs& dialogs = session.controller().services().dialogs;
     try {
-        defaults(session, takeSetup);
+        if (const auto error = sequence(session, options)) {
+            dialogs.showZendrellError(*error + QLatin1Char('.'));
+            return false;
+        }
         return true;
     } catch (const ConversionError& e) {
-        session.controller().services().dialogs.showZendrellError(e.report());
+        dialogs.showZendrellError(e.report());
         return false;
     }
 }

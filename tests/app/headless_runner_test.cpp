@@ -226,3 +226,80 @@ TEST(HeadlessRunner, LongLinesAreCutOnStandardError)
     EXPECT_EQ(lines[1].size(), 200);
     EXPECT_TRUE(dialogs.failed());
 }
+
+namespace {
+
+// A runner whose program file and code file lie in its own folder.
+struct ProgramRunnerRig : RunnerRig {
+    QString at(const QString& name) const { return QDir(dir.path()).absoluteFilePath(name); }
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(at(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    int runProgram(const QString& name, const QString& port = {}, long yields = 500)
+    {
+        controller.setView(&view);
+        rig.pump.onYield = [this, yields](long n) {
+            rig.timers.fireDue();
+            if (n == yields)
+                controller.stop();
+        };
+        RunnerOptions o;
+        o.codeFile = QFile::encodeName(at(name));
+        if (!port.isEmpty()) {
+            o.portName = port;
+            o.portGiven = true;
+        }
+        return runHeadless(session, dialogs, o, errStream);
+    }
+};
+
+} // namespace
+
+TEST(HeadlessRunner, RunsAControllerProgramFileAsStartUpLoadsIt)
+{
+    for (const QString& port : {QString(), QStringLiteral("LPT2")}) {
+        ProgramRunnerRig s;
+        s.writeFile("plant.cde", "input 1 out 2\r\n");
+        s.writeFile("plant.PRG", "[Zendrell]\r\nPort=LPT1\r\nOutputs=5\r\nInputs=0\r\nProgram=plant.cde\r\n"
+                                 "[Extended]\r\nDate1=1\r\n");
+        // Inputs active low: pin 15 low is input 1 on, on either port.
+        s.port.memory.set(889, 0x80);
+        s.port.memory.set(633, 0x80);
+        EXPECT_EQ(s.runProgram("plant.PRG", port), 0) << s.err.toStdString();
+        EXPECT_TRUE(s.err.isEmpty()) << s.err.toStdString();
+        EXPECT_TRUE(s.out.endsWith(QStringLiteral("  Stopped\n")));
+        EXPECT_TRUE(s.session.setup().calendar.latch[1].checked());
+        // The program's port, or the one asked for in its place.
+        const std::uint16_t used = port.isEmpty() ? 888 : 632;
+        const std::uint16_t other = port.isEmpty() ? 632 : 888;
+        EXPECT_EQ(s.port.memory.at(used), 2);
+        EXPECT_EQ(s.port.memory.at(other), 0);
+    }
+}
+
+TEST(HeadlessRunner, AProgramFileThatCannotBeReadOrConvertedDrivesNothing)
+{
+    struct Case {
+        QByteArray program; // empty: no program file at all
+        QString message;
+    };
+    const Case cases[] = {
+        {QByteArray(), QStringLiteral("zendrell-run: Cannot open file \"%1\". No such file or directory.\n")},
+        {"[Zendrell]\r\nPort=COM1\r\nOutputs=5\r\n", QStringLiteral("Zendrell: 'COM1' is not a valid integer value.\n")},
+        {"[Zendrell]\r\nOUTLabel=greenish\r\n", QStringLiteral("Zendrell: 'greenish' is not a valid integer value.\n")},
+        {"[Zendrell]\r\nProgram=/dev/zero\r\n",
+         QStringLiteral("Zendrell: Cannot open file \"/dev/zero\". Not a regular file.\n")},
+    };
+    for (const Case& c : cases) {
+        ProgramRunnerRig s;
+        if (!c.program.isEmpty())
+            s.writeFile("p.prg", c.program);
+        EXPECT_EQ(s.runProgram("p.prg"), 1);
+        EXPECT_EQ(s.err, c.message.contains(u'%') ? c.message.arg(s.at("p.prg")) : c.message);
+        EXPECT_TRUE(s.out.isEmpty());
+        EXPECT_TRUE(s.port.written.empty());
+    }
+}

@@ -506,7 +506,7 @@ TEST_F(MainWindowTest, MessageFieldsAreBoundToTheMessageTexts)
 TEST_F(MainWindowTest, SoundFileBrowseAndTestPlay)
 {
     ui::LabelsEventsPage* page = w.labelsEventsPage();
-    page->chooseSoundFile = [] { return QStringLiteral("/tmp/bell.wav"); };
+    rig->fileAnswers = {QStringLiteral("/tmp/bell.wav"), std::nullopt};
     s.programSaved = true;
     QTest::mouseClick(page->browseButton(), Qt::LeftButton);
     EXPECT_EQ(page->soundFile()->text(), QStringLiteral("/tmp/bell.wav"));
@@ -524,8 +524,7 @@ TEST_F(MainWindowTest, SoundFileBrowseAndTestPlay)
     EXPECT_EQ(s.soundPath, QStringLiteral("/tmp/bell.wav"));
     QTest::mouseClick(page->playButton(), Qt::LeftButton);
     EXPECT_EQ(rig->sound.played.last(), QStringLiteral("/tmp/bell.wav"));
-    page->chooseSoundFile = [] { return QString(); }; // cancelled
-    QTest::mouseClick(page->browseButton(), Qt::LeftButton);
+    QTest::mouseClick(page->browseButton(), Qt::LeftButton); // cancelled
     EXPECT_EQ(s.soundPath, QStringLiteral("/tmp/horn.wav"));
     QTest::mouseClick(page->playButton(), Qt::LeftButton);
     EXPECT_EQ(rig->sound.played.last(), QStringLiteral("/tmp/horn.wav"));
@@ -598,6 +597,7 @@ TEST_F(MainWindowTest, QuickHelpShowsItsLines)
 TEST_F(MainWindowTest, CloseDuringARunEndsTheScan)
 {
     w.show();
+    rig->answers = {QMessageBox::No, QMessageBox::No};
     s.code.set(QStringLiteral("out 1\nout 2\nout 3"));
     rig->onYield = [&](long n) {
         if (n == rig->stopAfter - 500)

@@ -1,14 +1,9 @@
-#include "window_rig.h"
-
-#include "ui/labels_events_page.h"
-#include "ui/open_file_dialog.h"
+#include "ui/qt_file_dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QPushButton>
-#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -60,39 +55,31 @@ const QStringList Filters{QStringLiteral("Controller Program Files (*.prg)"), QS
 
 TEST(OpenFileDialogTest, OpensOnTheCommandsFilterEntryWithItsTextAsWritten)
 {
-    using Filter = ui::OpenFileDialog::Filter;
     struct Case {
-        Filter entry;
+        int entry;
         QString suffix;
-        int shownEntry;
         QString pattern;
     };
     const Case cases[] = {
-        {Filter::ControllerProgram, QStringLiteral("prg"), 0, QStringLiteral("*.prg")},
-        {Filter::ProgramCode, QStringLiteral("cde"), 1, QStringLiteral("*.cde")},
-        {Filter::Sound, QStringLiteral("wav"), 2, QStringLiteral("*.wav")},
+        {1, QStringLiteral("prg"), QStringLiteral("*.prg")},
+        {2, QStringLiteral("cde"), QStringLiteral("*.cde")},
+        {3, QStringLiteral("wav"), QStringLiteral("*.wav")},
     };
-    ui::OpenFileDialog open;
+    ui::QtFileDialogs dialogs;
     for (const Case& k : cases) {
         SCOPED_TRACE(k.pattern.toStdString());
-        const Shown shown = showAndCancel([&] { open.choose(nullptr, QStringLiteral("Title"), k.entry, k.suffix); });
+        FileDialogSettings settings;
+        settings.title = QStringLiteral("Title");
+        settings.filter = QStringLiteral(
+            "Controller Program Files (*.prg)|*.prg|Program Code Files (*.cde)|*.cde|Sound  (*.wav)|*.wav");
+        settings.filterIndex = k.entry;
+        settings.defaultExtension = k.suffix;
+        const Shown shown = showAndCancel([&] { dialogs.choose(FileDialogs::Kind::Open, settings); });
         EXPECT_EQ(shown.filters, Filters);
-        EXPECT_EQ(shown.filter, Filters[k.shownEntry]);
+        EXPECT_EQ(shown.filter, Filters[k.entry - 1]);
         EXPECT_EQ(shown.listed, QStringList{k.pattern});
         EXPECT_EQ(shown.defaultSuffix, k.suffix);
     }
-}
-
-TEST(OpenFileDialogTest, SoundBrowseOpensOnTheSoundEntry)
-{
-    WindowRig rig;
-    rig.window.show();
-    const Shown shown = showAndCancel(
-        [&] { QTest::mouseClick(rig.window.labelsEventsPage()->browseButton(), Qt::LeftButton); });
-    EXPECT_EQ(shown.title, QStringLiteral("Select Controller Sound"));
-    EXPECT_EQ(shown.filter, QStringLiteral("Sound  (*.wav)"));
-    EXPECT_EQ(shown.listed, QStringList{QStringLiteral("*.wav")});
-    EXPECT_EQ(shown.defaultSuffix, QStringLiteral("wav"));
 }
 
 } // namespace

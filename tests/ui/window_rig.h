@@ -5,10 +5,17 @@
 #include "support/rig.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
+#include "ui/qt_file_dialogs.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zendrell::test {
@@ -24,6 +31,18 @@ struct WindowRig {
         QString text;
         QMessageBox::Icon icon;
         QPoint pos;
+        QMessageBox::StandardButton answer = QMessageBox::NoButton; // questions only
+    };
+
+    // A file dialog as it showed itself.
+    struct FileDialogSeen {
+        QString title;
+        QString folder;
+        QString filter;   // the entry shown selected
+        QString suffix;   // the default extension
+        QString fileName; // the name in the file name box
+        bool save = false;
+        bool confirmsOverwrite = false;
     };
 
     WindowRig()
@@ -37,7 +56,42 @@ struct WindowRig {
         dialogs.beforeShow = [this](QMessageBox& box) {
             QTimer::singleShot(0, &box, [this, &box] {
                 boxes.push_back({box.windowTitle(), box.text(), box.icon(), box.pos()});
-                box.accept();
+                if (!box.button(QMessageBox::Yes)) {
+                    box.accept();
+                    return;
+                }
+                // A question takes the next scripted answer; none left is Cancel.
+                QMessageBox::StandardButton answer = QMessageBox::Cancel;
+                if (!answers.empty()) {
+                    answer = answers.front();
+                    answers.pop_front();
+                }
+                boxes.back().answer = answer;
+                box.button(answer)->click();
+            });
+        };
+        session.files().setFileDialogs(&fileDialogs);
+        fileDialogs.setMainWindow(&window);
+        fileDialogs.beforeShow = [this](QFileDialog& d) {
+            QTimer::singleShot(0, &d, [this, &d] {
+                auto* combo = d.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+                auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                fileDialogsSeen.push_back({d.windowTitle(), d.directory().absolutePath(),
+                                           combo ? combo->currentText() : QString(), d.defaultSuffix(),
+                                           name ? name->text() : QString(), d.acceptMode() == QFileDialog::AcceptSave,
+                                           !d.testOption(QFileDialog::DontConfirmOverwrite)});
+                // Each dialog takes the next scripted path; none left cancels.
+                std::optional<QString> chosen;
+                if (!fileAnswers.empty()) {
+                    chosen = fileAnswers.front();
+                    fileAnswers.pop_front();
+                }
+                if (chosen) {
+                    d.selectFile(*chosen);
+                    QMetaObject::invokeMethod(&d, "accept"); // as the Open or Save button does
+                } else {
+                    d.reject();
+                }
             });
         };
         pump.onYield = [this](long n) {
@@ -63,6 +117,7 @@ struct WindowRig {
     CallbackPump pump;
     RecordingSound sound;
     ui::QtDialogs dialogs;
+    ui::QtFileDialogs fileDialogs;
     Session session;
     Controller& controller;
     SetupModel& setup;
@@ -70,6 +125,11 @@ struct WindowRig {
     std::function<void(long)> onYield;
     long stopAfter = 2000;
     std::vector<Box> boxes;
+    // Scripted answers: the questions' buttons, the file dialogs' paths
+    // (nothing: cancelled).
+    std::deque<QMessageBox::StandardButton> answers;
+    std::deque<std::optional<QString>> fileAnswers;
+    std::vector<FileDialogSeen> fileDialogsSeen;
 };
 
 } // namespace zendrell::test

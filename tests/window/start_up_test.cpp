@@ -4,7 +4,10 @@
 #include "support/manual_clock.h"
 #include "support/manual_timer_service.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace zendrell {
@@ -87,6 +90,114 @@ TEST_F(StartUpTest, WritesNothingToTheLog)
     session.startUp();
     for (int i = 0; i < EventLog::LineCount; ++i)
         EXPECT_TRUE(controller.log().line(i).isEmpty()) << i;
+}
+
+// Start-up with a settings file that names a controller program file.
+struct StartUpFromFileTest : StartUpTest {
+    QTemporaryDir dir;
+    QString at(const QString& name) const { return QDir(dir.path()).absoluteFilePath(name); }
+    void writeFile(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(at(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // Writes the program file and the settings file naming it, then starts.
+    bool startWith(const QByteArray& program)
+    {
+        writeFile(QStringLiteral("p.prg"), program);
+        writeFile(QStringLiteral("zendrell.ini"), "[Zendrell]\r\nProgram=" + at(QStringLiteral("p.prg")).toUtf8() + "\r\n");
+        session.files().setPlaces({at(QStringLiteral("zendrell.ini")), dir.path()});
+        port.events.clear();
+        return session.startUp();
+    }
+};
+
+TEST_F(StartUpFromFileTest, LoadsTheLastProgramAndPutsItsOutputByteBackOnThePort)
+{
+    writeFile(QStringLiteral("p.cde"), "input 1 out 1");
+    ASSERT_TRUE(startWith("[Zendrell]\r\nPort=LPT1\r\nOutputs=5\r\nInputs=0\r\nProgram=p.cde\r\n"
+                          "Label1=Start\r\nTimer1=250\r\n"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(setup.programPath, at(QStringLiteral("p.prg")));
+    EXPECT_TRUE(setup.programSaved);
+    EXPECT_EQ(setup.code.text(), QStringLiteral("input 1 out 1"));
+    EXPECT_EQ(setup.inputCaptions[1], QStringLiteral("Start"));
+    EXPECT_EQ(setup.inputLabels[1].text(), QStringLiteral("Start"));
+    EXPECT_EQ(setup.timerPresets[1].text(), QStringLiteral("250"));
+    EXPECT_FALSE(setup.inputsActiveHigh);
+    EXPECT_EQ(controller.checkedLpt(), 1);
+    // The byte is committed, then read back from the tester's Decimal field
+    // and shown: lamps 1 and 3, their tester toggles set.
+    EXPECT_EQ(port.events, (QStringList{QStringLiteral("select 888"), QStringLiteral("out 888 5"),
+                                        QStringLiteral("out 888 5")}));
+    EXPECT_EQ(controller.outputLamps(), 5);
+    const auto& toggles = controller.state().testerToggles;
+    EXPECT_TRUE(toggles[1] && toggles[3] && !toggles[2]);
+}
+
+TEST_F(StartUpFromFileTest, DisabledOutputsWriteNothingAndShowTheNotice)
+{
+    ASSERT_TRUE(startWith("[Zendrell]\r\nDebug=1\r\nOutputs=5\r\n"));
+    EXPECT_EQ(port.events, QStringList{QStringLiteral("select 632")});
+    EXPECT_TRUE(session.portMenu().outputsDisabledNoticeShown());
+}
+
+TEST_F(StartUpFromFileTest, ANamedProgramThatIsGoneGivesTheDefaultsWithoutAMessage)
+{
+    writeFile(QStringLiteral("zendrell.ini"), "[Zendrell]\r\nProgram=" + at(QStringLiteral("gone.prg")).toUtf8() + "\r\n");
+    session.files().setPlaces({at(QStringLiteral("zendrell.ini")), dir.path()});
+    EXPECT_TRUE(session.startUp());
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(setup.programPath, at(QStringLiteral("gone.prg")));
+    EXPECT_FALSE(setup.programSaved);
+    EXPECT_EQ(setup.timerPresets[1].text(), QStringLiteral("1000"));
+}
+
+TEST_F(StartUpFromFileTest, AFailingStepEndsTheSequenceBeforeAnyPortIsTouched)
+{
+    struct Case {
+        QByteArray program;
+        QString box;
+    };
+    const Case cases[] = {
+        {"[Zendrell]\r\nPort=COM1\r\nOutputs=5\r\n", QStringLiteral("'COM1' is not a valid integer value.")},
+        {"[Zendrell]\r\nINLabel=pinkish\r\n", QStringLiteral("'pinkish' is not a valid integer value.")},
+        {"[Zendrell]\r\nProgram=/dev/null\r\n", QStringLiteral("Cannot open file \"/dev/null\". Not a regular file.")},
+    };
+    for (const Case& c : cases) {
+        OrderPort freshPort;
+        test::FakeDialogs freshDialogs;
+        Session fresh{Services{freshPort, clock, pump, timers, sound, freshDialogs}};
+        writeFile(QStringLiteral("p.prg"), c.program);
+        writeFile(QStringLiteral("zendrell.ini"), "[Zendrell]\r\nProgram=" + at(QStringLiteral("p.prg")).toUtf8() + "\r\n");
+        fresh.files().setPlaces({at(QStringLiteral("zendrell.ini")), dir.path()});
+        EXPECT_FALSE(fresh.startUp());
+        ASSERT_EQ(freshDialogs.boxes.size(), 1u);
+        EXPECT_EQ(freshDialogs.boxes[0].title, QStringLiteral("Zendrell"));
+        EXPECT_EQ(freshDialogs.boxes[0].text, c.box);
+        EXPECT_TRUE(freshPort.events.isEmpty()) << freshPort.events.join(u',').toStdString();
+        EXPECT_FALSE(fresh.controller().state().portSelected);
+        // A run now drives nothing: no address is selected.
+        fresh.setupModel().code.set(QStringLiteral("out 1"));
+        fresh.controller().mutableState().stopRequested = false;
+        fresh.controller().setOutput(QStringLiteral("1"), true);
+        EXPECT_TRUE(freshPort.events.isEmpty());
+    }
+}
+
+TEST_F(StartUpFromFileTest, AGivenProgramFileAndPortTakeThePlaceOfTheSettings)
+{
+    writeFile(QStringLiteral("q.prg"), "[Zendrell]\r\nPort=LPT1\r\nOutputs=2\r\n");
+    writeFile(QStringLiteral("zendrell.ini"), "[Zendrell]\r\nProgram=/elsewhere.prg\r\n");
+    session.files().setPlaces({at(QStringLiteral("zendrell.ini")), dir.path()});
+    StartUpOptions options;
+    options.programFile = at(QStringLiteral("q.prg"));
+    options.portName = QStringLiteral("0x3BC");
+    EXPECT_TRUE(session.startUp(options));
+    EXPECT_EQ(setup.programPath, at(QStringLiteral("q.prg")));
+    EXPECT_EQ(port.events, (QStringList{QStringLiteral("select 956"), QStringLiteral("out 956 2"),
+                                        QStringLiteral("out 956 2")}));
 }
 
 } // namespace

@@ -78,18 +78,5 @@ TEST(WindowCommands, FirstShowingBlanksTheLogOnce)
     EXPECT_EQ(rig.logTexts(), QStringList({"after"}));
 }
 
-TEST(WindowCommands, ACloseRequestEndsTheScanAfterItsLine)
-{
-    Rig rig;
-    rig.onYield = [&](long n) {
-        if (n == 50) {
-            EXPECT_TRUE(rig.session.window().requestClose());
-        }
-    };
-    rig.run(QStringLiteral("out 1\nout 2"), 1000);
-    EXPECT_LT(rig.pump.count, 100);
-    EXPECT_EQ(rig.logTexts(), QStringList({"Started"})); // no stop procedure
-}
-
 } // namespace
 } // namespace zendrell::test

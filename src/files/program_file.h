@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ini_document.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace zendrell {
+
+class Clock;
+struct SetupModel;
+
+// The controller program file: an INI text of five sections ("Zendrell",
+// "Dates", "Daily", "OnFor", "Extended") and 75 keys that hold the whole
+// set-up. The program code itself lives in the code file that "Program" names.
+
+// Writes the 75 keys from the set-up into the document, in the order of the
+// file: keys already present keep their lines, new ones follow in order.
+void writeProgramKeys(IniDocument& document, const SetupModel& setup);
+
+// Saves the controller program file at `path`: the keys go into the file's
+// present text (or a new one) in memory, and the file is replaced in one step,
+// so a failed save leaves the previous file whole. An empty path writes
+// nothing. Afterwards the program counts as saved. On failure returns
+// "Unable to write to PATH" and leaves the set-up as it was.
+std::optional<QString> saveProgramFile(const QString& path, SetupModel& setup);
+
+// Reads the 75 keys, in the order they are written, each with its default
+// (the current moment for the dates and times, read afresh for each key), and
+// puts each into its place at once: the fields' change rules run as if the
+// user had typed the text, latch boxes act as clicked. Never fails: a missing
+// section or key, or a number that does not read, gives the default.
+void readProgramKeys(const IniDocument& document, SetupModel& setup, const Clock& clock);
+
+// The code file a program file names: a relative name is taken from the
+// program file's folder.
+QString codeFileOf(const QString& programPath, const QString& codePath);
+
+// Loads the controller program file at `path`: the keys (readProgramKeys),
+// then the code file it names when one is there (the file label then names
+// it), the sound file field, the label fields from the captions, the label
+// panels' colours (`colourLabelPanels`, which throws ConversionError for a
+// colour text that does not read), and the program counts as saved.
+// A program file or code file that cannot be opened ends the loading with
+// "Cannot open file "PATH". REASON" (no full stop): the program file before
+// anything is read, the code file after the keys.
+std::optional<QString> loadProgramFile(const QString& path, SetupModel& setup, const Clock& clock,
+                                       const std::function<void()>& colourLabelPanels);
+
+} // namespace zendrell
