@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -23,6 +24,9 @@ namespace zendrell::ui {
 
 class AboutBox;
 class ControllerPage;
+class InformationBox;
+class IoTesterPage;
+class QtColourChooser;
 class DailyPage;
 class DatesPage;
 class TimeHelpBox;
@@ -43,9 +47,6 @@ public:
     // Returns whether every step was done.
     bool startUp();
 
-    // Puts another page's widget into its tab (the I/O Tester), replacing
-    // what the tab held.
-    void setPage(Page page, QWidget* widget);
     QWidget* pageContainer(Page page) const;
     // Puts the simulated port's switches at the foot of the Controller page,
     // where they stay usable during a run.
@@ -62,6 +63,10 @@ public:
     void bottomRowChanged() override;
     void showRunWheel() override;
     void labelsChanged() override;
+    void testerOutputLampsChanged(std::uint8_t lamps) override;
+    void testerInputLampsChanged(std::uint8_t lamps) override;
+    void testerReadoutChanged() override;
+    void testerCaptionsChanged() override;
 
     // --- For the composition root and the tests ---
     Session& session() { return session_; }
@@ -71,6 +76,7 @@ public:
     LabelsEventsPage* labelsEventsPage() const { return labelsPage_; }
     DatesPage* datesPage() const { return datesPage_; }
     DailyPage* dailyPage() const { return dailyPage_; }
+    IoTesterPage* ioTesterPage() const { return testerPage_; }
     TimeHelpBox* timeHelpBox() const { return timeHelp_; }
     QPlainTextEdit* codeEditor() const { return codeEditor_; }
     QuickHelpView* quickHelp() const { return quickHelp_; }
@@ -89,6 +95,8 @@ public:
     QAction* inputsActiveHighAction() const { return activeHigh_; }
     QAction* disableOutputsAction() const { return disableOutputs_; }
     AboutBox* aboutBox() const { return about_; }
+    InformationBox* informationBox() const { return information_; }
+    QtColourChooser& colourChooser() { return *colourChooser_; }
     Page currentPage() const;
     // Brings the log view and the counter displays up to date at once.
     void flushView();
@@ -100,8 +108,6 @@ public slots:
 signals:
     // After the page-change actions of the core have run.
     void pageEntered(zendrell::Page page);
-    // The "?" panel was clicked.
-    void helpPanelClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -112,6 +118,7 @@ private:
     void buildMenus();
     QWidget* buildBottomRow();
     void onPageChanged(int index);
+    void showPinHelp();
 
     Session& session_;
     QTabWidget* tabs_;
@@ -124,6 +131,7 @@ private:
     TimeHelpBox* timeHelp_;
     DatesPage* datesPage_;
     DailyPage* dailyPage_;
+    IoTesterPage* testerPage_;
     QToolButton* helpPanel_ = nullptr;
     QPushButton* run_ = nullptr;
     QPushButton* stop_ = nullptr;
@@ -138,7 +146,9 @@ private:
     QAction* lpt2_ = nullptr;
     QAction* activeHigh_ = nullptr;
     QAction* disableOutputs_ = nullptr;
+    InformationBox* information_;
     AboutBox* about_;
+    std::unique_ptr<QtColourChooser> colourChooser_;
     OpenFileDialog openDialog_;
     bool runAnimating_ = false;
 };

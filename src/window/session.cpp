@@ -8,8 +8,9 @@ Session::Session(Services services)
     : schedule_(services.clock, setup_.calendar),
       controller_(services, setup_, schedule_),
       calendar_(services.clock, setup_.calendar, services.dialogs, [this] { setup_.programSaved = false; }),
-      portMenu_(controller_, setup_),
-      window_(controller_, setup_, calendar_)
+      tester_(controller_, setup_),
+      portMenu_(controller_, setup_, tester_),
+      window_(controller_, setup_, calendar_, tester_)
 {
 }
 
@@ -18,7 +19,6 @@ bool Session::startUp()
     const bool done = startControllerDefaults(*this);
     portMenu_.showOutputsDisabledNotice();
     window_.showFirstPage(Page::Controller);
-    window_.applyLabels();
     controller_.view().portChanged();
     return done;
 }

@@ -4,6 +4,7 @@
 #include "calendar/event_schedule.h"
 #include "engine/controller.h"
 #include "setup/setup_model.h"
+#include "tester/io_tester.h"
 #include "tester/port_menu.h"
 #include "window_commands.h"
 
@@ -21,9 +22,9 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    // The start-up sequence: the controller's defaults, the port, the first
-    // commit of the output byte, the Port menu's marks and notice, the first
-    // page and the label colours. A step that meets a text that does not
+    // The start-up sequence: the controller's defaults with the label
+    // colours, the port, the first commit of the output byte, the tester's
+    // captions, the Port menu's marks and notice, and the first page. A step that meets a text that does not
     // convert ends the controller's part there with the "Zendrell" error box;
     // returns whether every step was done.
     bool startUp();
@@ -34,6 +35,8 @@ public:
     SetupFields& fields() { return setup_; }
     CalendarEditor& calendar() { return calendar_; }
     EventSchedule& schedule() { return schedule_; }
+    IoTester& tester() { return tester_; }
+    const IoTester& tester() const { return tester_; }
     PortMenu& portMenu() { return portMenu_; }
     WindowCommands& window() { return window_; }
     // For the core's own commands and the tests: the set-up model to write.
@@ -44,6 +47,7 @@ private:
     EventSchedule schedule_;
     Controller controller_;
     CalendarEditor calendar_;
+    IoTester tester_;
     PortMenu portMenu_;
     WindowCommands window_;
 };

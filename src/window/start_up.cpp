@@ -19,10 +19,13 @@ void defaults(Session& session)
     setup.inputsActiveHigh = true;
     setup.outputsDisabled = false;
     setup.programSaved = false;
+    setup.inputLabelColour = QStringLiteral("$0080FFFF");
+    setup.outputLabelColour = QStringLiteral("$0080FFFF");
     c.clear();
 
-    // No controller program file yet: the default presets. Every set runs the
-    // field's change rule.
+    // No controller program file yet: the label colours painted, and the
+    // default presets. Every set runs the field's change rule.
+    session.window().paintLabelColours();
     SetupFields& f = setup;
     for (int k = 1; k <= 4; ++k)
         f.timerPresets[static_cast<std::size_t>(k)].set(QStringLiteral("1000"));
@@ -33,6 +36,7 @@ void defaults(Session& session)
     session.calendar().setDefaults();
 
     c.selectPort(setup.portName);
+    session.tester().showInputSense();
     for (bool& t : s.testerToggles)
         t = false;
     c.commitOutputByte(setup.outputByte);
@@ -44,7 +48,9 @@ void defaults(Session& session)
         c.showAndCommitOutputs(setup.outputByte);
     }
 
+    session.tester().withdrawPollStop();
     s.stopRequested = true;
+    session.tester().writePanelCaptions(setup.portName);
     c.mutableLog().setCursor(0);
 }
 
