@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace zendrell::ui {
 
@@ -104,14 +105,18 @@ BitColumns bitColumns(QWidget* parent, int count)
 IoTesterPage::IoTesterPage(Session& session, QWidget* parent) : QWidget(parent), session_(session)
 {
     setObjectName(QStringLiteral("ioTesterPage"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 6, 6, 6);
-    row->setSpacing(8);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(8, 8, 8, 8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
     inPanel_ = buildInputs();
     outPanel_ = buildOutputs();
-    row->addWidget(inPanel_, 0, Qt::AlignTop);
-    row->addWidget(outPanel_, 0, Qt::AlignTop);
+    // Side by side, of one height.
+    row->addWidget(inPanel_);
+    row->addWidget(outPanel_);
     row->addStretch(1);
+    page->addLayout(row);
+    page->addStretch(1);
 
     const IoTester& tester = session.tester();
     setInputLamps(tester.inputLamps());
@@ -169,8 +174,8 @@ QFrame* IoTesterPage::buildInputs()
     column->addLayout(values);
 
     inCaption_ = caption(frame, QStringLiteral("inputsCaption"));
-    column->addWidget(inCaption_);
     column->addStretch(1);
+    column->addWidget(inCaption_);
     return frame;
 }
 
@@ -227,12 +232,20 @@ QFrame* IoTesterPage::buildOutputs()
     values->addWidget(sendHex_, 1, 2);
     values->setColumnStretch(3, 1);
     column->addLayout(values);
+    // Tab goes left to right along the bit buttons, then to each field
+    // and its send button.
+    std::vector<QWidget*> chain;
+    for (int n = 8; n >= 1; --n)
+        chain.push_back(bitButtons_[static_cast<std::size_t>(n)]);
+    chain.insert(chain.end(), {decimal_, sendDecimal_, hex_, sendHex_});
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
     connect(sendDecimal_, &QPushButton::clicked, this, [this] { session_.tester().sendDecimal(); });
     connect(sendHex_, &QPushButton::clicked, this, [this] { session_.tester().sendHex(); });
 
     outCaption_ = caption(frame, QStringLiteral("outputsCaption"));
-    column->addWidget(outCaption_);
     column->addStretch(1);
+    column->addWidget(outCaption_);
     return frame;
 }
 

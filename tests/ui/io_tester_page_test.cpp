@@ -175,6 +175,27 @@ TEST_F(IoTesterPageTest, BitButtonsAndSendButtons)
     EXPECT_TRUE(rig->boxes.empty());
 }
 
+TEST_F(IoTesterPageTest, TabRunsAlongTheBitButtonsThenTheFieldsAndTheirButtons)
+{
+    std::vector<QWidget*> chain;
+    for (int n = 8; n >= 1; --n)
+        chain.push_back(page->bitButton(n));
+    chain.insert(chain.end(), {page->decimalField(), page->sendDecimalButton(), page->hexField(), page->sendHexButton()});
+    std::vector<QWidget*> seen;
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    rig->script.then(QStringLiteral("tab along"), [&] {
+        chain[0]->setFocus(Qt::TabFocusReason);
+        seen.push_back(QApplication::focusWidget());
+        for (std::size_t i = 1; i < chain.size() && QApplication::focusWidget(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen.push_back(QApplication::focusWidget());
+        }
+    });
+    showPage(Page::IoTester);
+    EXPECT_EQ(seen, chain);
+}
+
 TEST_F(IoTesterPageTest, PollingPaintsTheInputsWhileTheButtonsStillWork)
 {
     rig->setInputs({1, 4});
