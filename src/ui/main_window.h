@@ -106,7 +106,8 @@ public slots:
     void setPortStatus(const QString& text);
 
 signals:
-    // After the page-change actions of the core have run.
+    // After the page-change actions of the core have run: for the I/O
+    // Tester page, once its polling has ended.
     void pageEntered(zendrell::Page page);
 
 protected:
