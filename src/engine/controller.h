@@ -112,6 +112,9 @@ public:
     TimerAnimation timerAnimation(int k) const { return timers_.animation(k); }
     std::uint8_t inputLamps() const { return inputLamps_; }
     std::uint8_t outputLamps() const { return outputLamps_; }
+    // The I/O Tester page's output lamps d1-d8: they follow every byte shown
+    // on the output lamps, and the tester's bit buttons light them one by one.
+    std::uint8_t testerOutputLamps() const { return testerOutputLamps_; }
     // Which Port menu item carries the check mark: 1, 2, or 0 for neither.
     int checkedLpt() const { return checkedLpt_; }
     // The I/O tester's byte fields, decimal and two hexadecimal digits.
@@ -123,6 +126,8 @@ public:
     Services& services() { return services_; }
 
     // --- For the core's own commands (port menu, tester, pages, files) ---
+    // Paints the tester's output lamps only (a bit button).
+    void showTesterOutputLamps(std::uint8_t lamps);
     SetupModel& setupModel() { return setup_; }
     ControllerState& mutableState() { return state_; }
     EventLog& mutableLog() { return log_; }
@@ -174,6 +179,7 @@ private:
     Field testerHex_{QString(), 2};
     std::uint8_t inputLamps_ = 0;
     std::uint8_t outputLamps_ = 0;
+    std::uint8_t testerOutputLamps_ = 0;
     int checkedLpt_ = 0;
     // The tester fields were last written with this byte at these revisions.
     int shownByte_ = -1;

@@ -13,6 +13,14 @@ void Controller::showOutputLamps(std::uint8_t lamps)
     view_->outputLampsChanged(lamps);
 }
 
+void Controller::showTesterOutputLamps(std::uint8_t lamps)
+{
+    if (lamps == testerOutputLamps_)
+        return;
+    testerOutputLamps_ = lamps;
+    view_->testerOutputLampsChanged(lamps);
+}
+
 void Controller::showInputLamps(std::uint8_t lamps)
 {
     if (lamps == inputLamps_)
@@ -30,6 +38,7 @@ void Controller::showAndCommitOutputs(std::uint8_t value)
         }
     }
     showOutputLamps(value);
+    showTesterOutputLamps(value);
     commitOutputByte(value);
 }
 

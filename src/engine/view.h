@@ -28,6 +28,16 @@ public:
     virtual void showRunWheel() {}
     // The Controller page's label captions and colours were taken anew.
     virtual void labelsChanged() {}
+
+    // --- The I/O Tester page ---
+    // Its eight output lamps d1-d8 (bit n-1 = lamp n).
+    virtual void testerOutputLampsChanged(std::uint8_t lamps) { (void)lamps; }
+    // Its five input lamps i1-i5 (bit n-1 = lamp n).
+    virtual void testerInputLampsChanged(std::uint8_t lamps) { (void)lamps; }
+    // Its decimal and hexadecimal read-outs of the inputs.
+    virtual void testerReadoutChanged() {}
+    // Its two panel captions and the input-sense text.
+    virtual void testerCaptionsChanged() {}
 };
 
 } // namespace zendrell

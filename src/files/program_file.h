@@ -40,7 +40,7 @@ QString codeFileOf(const QString& programPath, const QString& codePath);
 // Loads the controller program file at `path`: the keys (readProgramKeys),
 // then the code file it names when one is there (the file label then names
 // it), the sound file field, the label fields from the captions, the label
-// panels' colours (`colourLabelPanels`, which throws ConversionError for a
+// panels' colours (`paintLabelColours`, which throws ConversionError for a
 // colour text that does not read), and the program counts as saved.
 // A program file or code file that cannot be opened ends the loading with
 // "Cannot open file "PATH". REASON" (no full stop): the program file before

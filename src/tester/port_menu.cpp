@@ -1,6 +1,8 @@
 #include "port_menu.h"
 
+#include "base/conversion_error.h"
 #include "engine/controller.h"
+#include "io_tester.h"
 
 namespace zendrell {
 
@@ -12,9 +14,16 @@ void PortMenu::opened()
 void PortMenu::chooseLpt(int which)
 {
     const QString name = which == 1 ? QStringLiteral("LPT1") : QStringLiteral("LPT2");
-    if (controller_.checkedLpt() != which) {
-        setup_.portName = name;
-        controller_.selectPort(name);
+    try {
+        if (controller_.checkedLpt() != which) {
+            setup_.portName = name;
+            controller_.selectPort(name);
+        }
+        // The port name may still be an address text when the item was
+        // checked already.
+        tester_.writePanelCaptions(setup_.portName);
+    } catch (const ConversionError& e) {
+        controller_.services().dialogs.showZendrellError(e.report());
     }
     controller_.view().portChanged();
 }
@@ -22,6 +31,7 @@ void PortMenu::chooseLpt(int which)
 void PortMenu::toggleInputSense()
 {
     setup_.inputsActiveHigh = !setup_.inputsActiveHigh;
+    tester_.showInputSense();
     controller_.view().portChanged();
 }
 

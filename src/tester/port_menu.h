@@ -3,20 +3,25 @@
 namespace zendrell {
 
 class Controller;
+class IoTester;
 struct SetupModel;
 
 // The "&Port" menu: the port in use, the sense of the inputs and whether the
 // outputs may be written. Its marks are the set-up model's port settings.
 class PortMenu {
 public:
-    PortMenu(Controller& controller, SetupModel& setup) : controller_(controller), setup_(setup) {}
+    PortMenu(Controller& controller, SetupModel& setup, IoTester& tester)
+        : controller_(controller), setup_(setup), tester_(tester) {}
 
     // Opening the menu counts as a change, whether or not an item is chosen.
     void opened();
     // "LPT1" (1) or "LPT2" (2): selects that port unless its item is checked
-    // already. Nothing is written to the new port; the old one keeps its byte.
+    // already; nothing is written to the new port and the old one keeps its
+    // byte. Checked or not, the tester's panel captions are written anew
+    // from the port name.
     void chooseLpt(int which);
-    // "Set Inputs Active High".
+    // "Set Inputs Active High": flips the input sense; the tester's
+    // input-sense text follows.
     void toggleInputSense();
     // "Disable Outputs (1 - 8)": while checked nothing is written to the
     // port. Unchecking does not rewrite it.
@@ -29,6 +34,7 @@ public:
 private:
     Controller& controller_;
     SetupModel& setup_;
+    IoTester& tester_;
     bool noticeShown_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "about_box.h"
 
+#include "box_bounds.h"
+
 #include "lamp.h"
 
 #include <QLabel>
@@ -89,7 +91,8 @@ AboutBox::AboutBox(QWidget* parent)
 
 void AboutBox::showOver(QWidget* mainWindow)
 {
-    setFixedSize(ShownSize + QSize(0, nameOverflow_));
+    // Never smaller than drawn, whatever frame the desktop gives it.
+    setFixedSize(clientSizeForBounds(mainWindow, ShownSize).expandedTo(DrawnSize) + QSize(0, nameOverflow_));
     if (mainWindow)
         move(mainWindow->window()->frameGeometry().topLeft() + QPoint(50, 100));
     exec();

@@ -12,15 +12,16 @@ namespace zendrell::ui {
 class AboutBox final : public QDialog {
     Q_OBJECT
 public:
-    // The client size as drawn, and the size the box is shown at.
+    // The client size as drawn, and the size the box is shown at, frame
+    // included.
     static constexpr QSize DrawnSize{323, 126};
     static constexpr QSize ShownSize{330, 150};
 
     explicit AboutBox(QWidget* parent = nullptr);
 
     // Places the box 50 px right of and 100 px below the top-left corner of
-    // the main window's frame, 330 x 150, and shows it modally until its
-    // "OK" is pressed.
+    // the main window's frame, 330 x 150 with its frame, and shows it
+    // modally until its "OK" is pressed.
     void showOver(QWidget* mainWindow);
 
     QLabel* nameLabel() const { return name_; }

@@ -55,7 +55,6 @@ ControllerPage::ControllerPage(const EventLog& log, QWidget* parent) : QWidget(p
     strip_ = new HeaderStrip(this);
     right->addWidget(strip_);
     top->addLayout(right, 1);
-    setLabelColours(QColor(0xFF, 0xFF, 0x80), QColor(0xFF, 0xFF, 0x80));
 }
 
 QFrame* ControllerPage::makePanel(int rows, std::array<Lamp*, 9>& lamps, std::array<QLabel*, 9>& labels,
@@ -101,12 +100,14 @@ void ControllerPage::setOutputLamps(std::uint8_t bits)
         outLamps_[static_cast<std::size_t>(n)]->setOn(bits & (1u << (n - 1)));
 }
 
-void ControllerPage::setLabelColours(const QColor& inputs, const QColor& outputs)
+void ControllerPage::setInputLabelColour(int n, const QColor& colour)
 {
-    for (int n = 1; n <= 5; ++n)
-        paintBackground(inLabels_[static_cast<std::size_t>(n)], inputs);
-    for (int n = 1; n <= 8; ++n)
-        paintBackground(outLabels_[static_cast<std::size_t>(n)], outputs);
+    paintBackground(inLabels_[static_cast<std::size_t>(n)], colour);
+}
+
+void ControllerPage::setOutputLabelColour(int n, const QColor& colour)
+{
+    paintBackground(outLabels_[static_cast<std::size_t>(n)], colour);
 }
 
 void ControllerPage::addBelow(QWidget* widget)

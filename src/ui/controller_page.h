@@ -35,8 +35,9 @@ public:
 
     void setInputLamps(std::uint8_t bits);
     void setOutputLamps(std::uint8_t bits);
-    // Paints the label backgrounds (DoColours).
-    void setLabelColours(const QColor& inputs, const QColor& outputs);
+    // Paints one label's background.
+    void setInputLabelColour(int n, const QColor& colour);
+    void setOutputLabelColour(int n, const QColor& colour);
 
     // Room for another widget across the foot of the page (the simulated
     // port's switches).

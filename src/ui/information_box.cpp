@@ -1,5 +1,7 @@
 #include "information_box.h"
 
+#include "box_bounds.h"
+
 #include <QLabel>
 #include <QToolButton>
 #include <algorithm>
@@ -42,7 +44,7 @@ QString InformationBox::text() const
 
 void InformationBox::placeOver(const QWidget* mainWindow, QPoint offset, QSize size)
 {
-    setFixedSize(size);
+    setFixedSize(clientSizeForBounds(mainWindow, size));
     fitText();
     const QPoint corner = mainWindow ? mainWindow->window()->frameGeometry().topLeft() : QPoint();
     move(corner + offset);

@@ -22,7 +22,7 @@ public:
     QString text() const;
 
     // Puts the box's top-left corner `offset` right of and below the top-left
-    // corner of `mainWindow`'s frame, and gives it `size`.
+    // corner of `mainWindow`'s frame, and gives it `size`, frame included.
     void placeOver(const QWidget* mainWindow, QPoint offset, QSize size);
 
     // Shows the box modally; returns when its "OK" is pressed.

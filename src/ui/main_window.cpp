@@ -1,8 +1,7 @@
 #include "main_window.h"
 
 #include "about_box.h"
-#include "calendar_colours.h"
-#include "labels/colour_text.h"
+#include "colour_paint.h"
 #include "clip_widget.h"
 #include "controller_page.h"
 #include "daily_page.h"
@@ -11,8 +10,12 @@
 #include "event_log_view.h"
 #include "field_binding.h"
 #include "header_strip.h"
+#include "information_box.h"
+#include "io_tester_page.h"
 #include "labels_events_page.h"
+#include "qt_colour_chooser.h"
 #include "quick_help.h"
+#include "tester/pin_help.h"
 #include "time_help_box.h"
 #include "timers_counters_page.h"
 #include "ui_fonts.h"
@@ -20,7 +23,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,12 +65,6 @@ QWidget* container(QWidget* content)
     return w;
 }
 
-QString colourText(const QColor& c)
-{
-    return zendrell::colourText(static_cast<ColourValue>(c.red()) | (static_cast<ColourValue>(c.green()) << 8)
-                                | (static_cast<ColourValue>(c.blue()) << 16));
-}
-
 } // namespace
 
 MainWindow::MainWindow(Session& session, QWidget* parent)
@@ -103,10 +99,10 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     timeHelp_ = new TimeHelpBox(this);
     datesPage_ = new DatesPage(session.calendar(), *timeHelp_);
     dailyPage_ = new DailyPage(session.calendar());
+    testerPage_ = new IoTesterPage(session);
 
-    // The I/O Tester page is put in later (setPage).
     const std::array<QWidget*, 8> contents{controllerPage_, codeEditor_, labelsPage_, timersPage_,
-                                           dailyPage_,      datesPage_,  nullptr,     quickHelp_};
+                                           dailyPage_,      datesPage_,  testerPage_, quickHelp_};
     for (std::size_t i = 0; i < contents.size(); ++i) {
         containers_[i] = container(contents[i]);
         tabs_->addTab(containers_[i], TabCaptions[i]);
@@ -121,22 +117,21 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     statusBar()->addWidget(portStatus_, 1);
     statusBar()->setSizeGripEnabled(false);
 
+    // The boxes live from start to end: Information, About (and the time
+    // help box above).
+    information_ = new InformationBox(this);
     about_ = new AboutBox(this);
+    colourChooser_ = std::make_unique<QtColourChooser>(this);
+    session.window().setColourChooser(colourChooser_.get());
 
     // Counter displays follow the counts at most once per event-loop pass.
     for (int k = 1; k <= 4; ++k)
         bindDisplay(controllerPage_->strip()->counterDisplay(k), controller.counters().display(k));
 
-    connect(labelsPage_, &LabelsEventsPage::inputColourClicked, this, [this] {
-        const QColor c = QColorDialog::getColor(colourFromText(session_.setup().inputLabelColour), this);
-        if (c.isValid())
-            session_.window().labelColourChosen(true, colourText(c));
-    });
-    connect(labelsPage_, &LabelsEventsPage::outputColourClicked, this, [this] {
-        const QColor c = QColorDialog::getColor(colourFromText(session_.setup().outputLabelColour), this);
-        if (c.isValid())
-            session_.window().labelColourChosen(false, colourText(c));
-    });
+    connect(labelsPage_, &LabelsEventsPage::inputColourClicked, this,
+            [this] { session_.window().chooseLabelColour(LabelPanel::Inputs); });
+    connect(labelsPage_, &LabelsEventsPage::outputColourClicked, this,
+            [this] { session_.window().chooseLabelColour(LabelPanel::Outputs); });
 
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
 
@@ -145,6 +140,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     portChanged();
     inputLampsChanged(controller.inputLamps());
     outputLampsChanged(controller.outputLamps());
+    labelsChanged();
     placeAtStart();
 }
 
@@ -160,6 +156,7 @@ void MainWindow::placeAtStart()
 MainWindow::~MainWindow()
 {
     session_.controller().setView(nullptr);
+    session_.window().setColourChooser(nullptr);
 }
 
 QWidget* MainWindow::buildBottomRow()
@@ -173,7 +170,7 @@ QWidget* MainWindow::buildBottomRow()
     helpPanel_->setText(QStringLiteral("?"));
     helpPanel_->setFont(boldFont(font()));
     helpPanel_->hide();
-    connect(helpPanel_, &QToolButton::clicked, this, &MainWindow::helpPanelClicked);
+    connect(helpPanel_, &QToolButton::clicked, this, &MainWindow::showPinHelp);
 
     run_ = new QPushButton(QStringLiteral("&Run"), row);
     run_->setObjectName(QStringLiteral("runButton"));
@@ -272,18 +269,6 @@ bool MainWindow::startUp()
     return done;
 }
 
-void MainWindow::setPage(Page page, QWidget* widget)
-{
-    QWidget* box = containers_[static_cast<std::size_t>(page)];
-    auto* layout = static_cast<QVBoxLayout*>(box->layout());
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* old = item->widget())
-            old->deleteLater();
-        delete item;
-    }
-    layout->addWidget(widget);
-}
-
 QWidget* MainWindow::pageContainer(Page page) const
 {
     return containers_[static_cast<std::size_t>(page)];
@@ -328,6 +313,14 @@ void MainWindow::onPageChanged(int index)
     if (page == Page::Dates)
         datesPage_->pageShown();
     emit pageEntered(page);
+}
+
+// The "?" panel: which pin each bit is on, in the Information box.
+void MainWindow::showPinHelp()
+{
+    information_->setText(PinHelp::note());
+    information_->placeOver(this, PinHelp::offset(), PinHelp::size());
+    information_->showModally();
 }
 
 // --- View ---
@@ -417,12 +410,36 @@ void MainWindow::showRunWheel()
 void MainWindow::labelsChanged()
 {
     const SetupModel& s = session_.setup();
-    controllerPage_->setLabelColours(colourFromText(session_.window().shownInputColour()),
-                                     colourFromText(session_.window().shownOutputColour()));
-    for (int n = 1; n <= 5; ++n)
+    const LabelColours& colours = session_.window().labelColours();
+    const QPalette& palette = controllerPage_->palette();
+    for (int n = 1; n <= 5; ++n) {
+        controllerPage_->setInputLabelColour(n, paintColour(colours.input(n), palette));
         controllerPage_->inputLabel(n)->setText(s.inputCaptions[static_cast<std::size_t>(n)]);
-    for (int n = 1; n <= 8; ++n)
+    }
+    for (int n = 1; n <= 8; ++n) {
+        controllerPage_->setOutputLabelColour(n, paintColour(colours.output(n), palette));
         controllerPage_->outputLabel(n)->setText(s.outputCaptions[static_cast<std::size_t>(n)]);
+    }
+}
+
+void MainWindow::testerOutputLampsChanged(std::uint8_t lamps)
+{
+    testerPage_->setOutputLamps(lamps);
+}
+
+void MainWindow::testerInputLampsChanged(std::uint8_t lamps)
+{
+    testerPage_->setInputLamps(lamps);
+}
+
+void MainWindow::testerReadoutChanged()
+{
+    testerPage_->showReadout();
+}
+
+void MainWindow::testerCaptionsChanged()
+{
+    testerPage_->showCaptions();
 }
 
 // --- Window events ---

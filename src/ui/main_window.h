@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -22,6 +23,9 @@ namespace zendrell::ui {
 
 class AboutBox;
 class ControllerPage;
+class InformationBox;
+class IoTesterPage;
+class QtColourChooser;
 class DailyPage;
 class DatesPage;
 class TimeHelpBox;
@@ -42,9 +46,6 @@ public:
     // Returns whether every step was done.
     bool startUp();
 
-    // Puts another page's widget into its tab (the I/O Tester), replacing
-    // what the tab held.
-    void setPage(Page page, QWidget* widget);
     QWidget* pageContainer(Page page) const;
     // Puts the simulated port's switches at the foot of the Controller page,
     // where they stay usable during a run.
@@ -61,6 +62,10 @@ public:
     void bottomRowChanged() override;
     void showRunWheel() override;
     void labelsChanged() override;
+    void testerOutputLampsChanged(std::uint8_t lamps) override;
+    void testerInputLampsChanged(std::uint8_t lamps) override;
+    void testerReadoutChanged() override;
+    void testerCaptionsChanged() override;
 
     // --- For the composition root and the tests ---
     Session& session() { return session_; }
@@ -70,6 +75,7 @@ public:
     LabelsEventsPage* labelsEventsPage() const { return labelsPage_; }
     DatesPage* datesPage() const { return datesPage_; }
     DailyPage* dailyPage() const { return dailyPage_; }
+    IoTesterPage* ioTesterPage() const { return testerPage_; }
     TimeHelpBox* timeHelpBox() const { return timeHelp_; }
     QPlainTextEdit* codeEditor() const { return codeEditor_; }
     QuickHelpView* quickHelp() const { return quickHelp_; }
@@ -91,6 +97,8 @@ public:
     QAction* inputsActiveHighAction() const { return activeHigh_; }
     QAction* disableOutputsAction() const { return disableOutputs_; }
     AboutBox* aboutBox() const { return about_; }
+    InformationBox* informationBox() const { return information_; }
+    QtColourChooser& colourChooser() { return *colourChooser_; }
     Page currentPage() const;
     // Brings the log view and the counter displays up to date at once.
     void flushView();
@@ -100,10 +108,9 @@ public slots:
     void setPortStatus(const QString& text);
 
 signals:
-    // After the page-change actions of the core have run.
+    // After the page-change actions of the core have run: for the I/O
+    // Tester page, once its polling has ended.
     void pageEntered(zendrell::Page page);
-    // The "?" panel was clicked.
-    void helpPanelClicked();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -117,6 +124,7 @@ private:
     void buildMenus();
     QWidget* buildBottomRow();
     void onPageChanged(int index);
+    void showPinHelp();
 
     Session& session_;
     QTabWidget* tabs_;
@@ -129,6 +137,7 @@ private:
     TimeHelpBox* timeHelp_;
     DatesPage* datesPage_;
     DailyPage* dailyPage_;
+    IoTesterPage* testerPage_;
     QToolButton* helpPanel_ = nullptr;
     QPushButton* run_ = nullptr;
     QPushButton* stop_ = nullptr;
@@ -144,7 +153,9 @@ private:
     QAction* lpt2_ = nullptr;
     QAction* activeHigh_ = nullptr;
     QAction* disableOutputs_ = nullptr;
+    InformationBox* information_;
     AboutBox* about_;
+    std::unique_ptr<QtColourChooser> colourChooser_;
     Page shownPage_ = Page::Controller;
     bool runAnimating_ = false;
 };

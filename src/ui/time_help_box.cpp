@@ -1,5 +1,6 @@
 #include "time_help_box.h"
 
+#include "box_bounds.h"
 #include "calendar/time_help.h"
 #include "calendar_colours.h"
 
@@ -38,7 +39,7 @@ void TimeHelpBox::showBeside(QWidget* mainWindow)
     paintFieldBackground(text_, colourFromText(TimeHelp::background()));
     const QPoint topLeft = mainWindow ? mainWindow->window()->frameGeometry().topLeft() : QPoint();
     const QRect g = TimeHelp::geometry(topLeft);
-    resize(g.size());
+    resize(clientSizeForBounds(mainWindow, g.size()));
     move(g.topLeft());
     show();
 }

@@ -15,8 +15,9 @@ class TimeHelpBox final : public QDialog {
 public:
     explicit TimeHelpBox(QWidget* parent = nullptr);
 
-    // Button2Click: colours the text, places the box beside `mainWindow` and
-    // shows it; when it is open already, only places and colours it again.
+    // The Dates page's "Help": colours the text, places the box beside
+    // `mainWindow` (its size includes its frame) and shows it; when it is
+    // open already, only places and colours it again.
     void showBeside(QWidget* mainWindow);
 
     QPlainTextEdit* text() const { return text_; }

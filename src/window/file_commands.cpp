@@ -54,7 +54,7 @@ void FileCommands::showError(const QString& message)
 std::optional<QString> FileCommands::readProgram(const QString& path)
 {
     LabelsRepaint repaint{controller_.view()};
-    return loadProgramFile(path, setup_, controller_.services().clock, [this] { window_.colourLabelPanels(); });
+    return loadProgramFile(path, setup_, controller_.services().clock, [this] { window_.paintLabelColours(); });
 }
 
 void FileCommands::loadAll()

@@ -6,9 +6,10 @@ Session::Session(Services services)
     : schedule_(services.clock, setup_.calendar),
       controller_(services, setup_, schedule_),
       calendar_(services.clock, setup_.calendar, services.dialogs, [this] { setup_.programSaved = false; }),
-      portMenu_(controller_, setup_),
+      tester_(controller_, setup_),
+      portMenu_(controller_, setup_, tester_),
       files_(controller_, setup_, portMenu_, window_),
-      window_(controller_, setup_, calendar_, files_)
+      window_(controller_, setup_, calendar_, files_, tester_)
 {
 }
 

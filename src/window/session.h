@@ -6,6 +6,7 @@
 #include "file_commands.h"
 #include "setup/setup_model.h"
 #include "start_up.h"
+#include "tester/io_tester.h"
 #include "tester/port_menu.h"
 #include "window_commands.h"
 
@@ -38,6 +39,8 @@ public:
     SetupFields& fields() { return setup_; }
     CalendarEditor& calendar() { return calendar_; }
     EventSchedule& schedule() { return schedule_; }
+    IoTester& tester() { return tester_; }
+    const IoTester& tester() const { return tester_; }
     PortMenu& portMenu() { return portMenu_; }
     FileCommands& files() { return files_; }
     WindowCommands& window() { return window_; }
@@ -49,6 +52,7 @@ private:
     EventSchedule schedule_;
     Controller controller_;
     CalendarEditor calendar_;
+    IoTester tester_;
     PortMenu portMenu_;
     FileCommands files_;
     WindowCommands window_;

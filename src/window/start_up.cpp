@@ -15,7 +15,7 @@ namespace {
 void newProgramDefaults(Session& session)
 {
     SetupFields& f = session.setupModel();
-    session.window().colourLabelPanels();
+    session.window().paintLabelColours();
     for (int k = 1; k <= 4; ++k)
         f.timerPresets[static_cast<std::size_t>(k)].set(QStringLiteral("1000"));
     f.flash.set(QStringLiteral("1000"));
@@ -63,6 +63,7 @@ std::optional<QString> sequence(Session& session, const StartUpOptions& options)
     if (!options.portName.isEmpty())
         setup.portName = options.portName;
     c.selectPort(setup.portName);
+    session.tester().showInputSense();
     for (bool& t : s.testerToggles)
         t = false;
     // A program file's output byte goes back on the port.
@@ -77,6 +78,7 @@ std::optional<QString> sequence(Session& session, const StartUpOptions& options)
 
     window.setTesterPollStop(false);
     s.stopRequested = true;
+    session.tester().writePanelCaptions(setup.portName);
     c.view().portChanged();
     c.mutableLog().setCursor(0);
     return std::nullopt;

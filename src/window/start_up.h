@@ -5,7 +5,6 @@
 namespace zendrell {
 
 class Session;
-struct SetupModel;
 
 struct StartUpOptions {
     // The controller program file to load in place of the one the settings

@@ -1,9 +1,11 @@
 #include "window_commands.h"
 
+#include "base/conversion_error.h"
 #include "calendar/calendar_editor.h"
 #include "engine/controller.h"
 #include "file_commands.h"
-#include "labels/colour_text.h"
+#include "labels/colour_chooser.h"
+#include "tester/io_tester.h"
 
 namespace zendrell {
 
@@ -11,28 +13,53 @@ void WindowCommands::enterPage(Page page)
 {
     page_ = page;
     bottomRow_ = bottomRowAfter(page, bottomRow_);
-    View& view = controller_.view();
-    view.bottomRowChanged();
-    switch (page) {
-    case Page::IoTester:
-        controller_.stop();
-        break;
-    case Page::Controller:
-        view.showRunWheel();
-        // Every real output off, also during a run.
-        setup_.outputByte = 0;
-        controller_.showAndCommitOutputs(0);
-        applyLabels();
-        break;
-    case Page::Dates:
-        calendar_.datesPageEntered();
-        break;
-    case Page::DailyEvents:
-        calendar_.dailyPageEntered();
-        break;
-    default:
-        break;
+    controller_.view().bottomRowChanged();
+    try {
+        switch (page) {
+        case Page::IoTester:
+            enterTester();
+            break;
+        case Page::ProgramCode:
+            // Ends every polling loop; a stopped run stays stopped.
+            tester_.requestPollStop();
+            break;
+        case Page::Controller:
+            enterController();
+            break;
+        case Page::Dates:
+            calendar_.datesPageEntered();
+            break;
+        case Page::DailyEvents:
+            calendar_.dailyPageEntered();
+            break;
+        case Page::LabelsEvents:
+        case Page::TimersCounters:
+        case Page::QuickHelp:
+            break;
+        }
+    } catch (const ConversionError& e) {
+        controller_.services().dialogs.showZendrellError(e.report());
     }
+}
+
+void WindowCommands::enterTester()
+{
+    // A "Stopped" line even when nothing ran. A run stopped here stays
+    // suspended beneath the polling until it ends.
+    controller_.stop();
+    tester_.withdrawPollStop();
+    controller_.mutableState().stopRequested = true;
+    tester_.poll();
+}
+
+void WindowCommands::enterController()
+{
+    controller_.view().showRunWheel();
+    // Every real output off, also during a run.
+    setup_.outputByte = 0;
+    controller_.showAndCommitOutputs(0);
+    paintLabelColours();
+    copyLabelsToCaptions();
 }
 
 void WindowCommands::windowShown()
@@ -102,29 +129,49 @@ bool WindowCommands::requestClose()
     return true;
 }
 
-void WindowCommands::labelColourChosen(bool inputs, const QString& colourText)
+bool WindowCommands::testerPollStop() const
 {
-    (inputs ? setup_.inputLabelColour : setup_.outputLabelColour) = colourText;
+    return tester_.pollStopRequested();
+}
+
+void WindowCommands::setTesterPollStop(bool stop)
+{
+    if (stop)
+        tester_.requestPollStop();
+    else
+        tester_.withdrawPollStop();
+}
+
+void WindowCommands::chooseLabelColour(LabelPanel panel)
+{
+    if (!chooser_)
+        return;
+    const std::optional<ColourValue> chosen = chooser_->chooseColour(lastChosenColour_);
+    if (!chosen)
+        return;
+    lastChosenColour_ = *chosen;
+    (panel == LabelPanel::Inputs ? setup_.inputLabelColour : setup_.outputLabelColour) = colourText(*chosen);
     setup_.programSaved = false;
 }
 
-void WindowCommands::colourLabelPanels()
+void WindowCommands::paintLabelColours()
 {
-    toColourOrThrow(setup_.inputLabelColour);
-    shownInputColour_ = setup_.inputLabelColour;
-    toColourOrThrow(setup_.outputLabelColour);
-    shownOutputColour_ = setup_.outputLabelColour;
+    try {
+        labelColours_.paint(setup_.inputLabelColour, setup_.outputLabelColour);
+    } catch (const ConversionError&) {
+        // The labels painted before the failure show their new colour.
+        controller_.view().labelsChanged();
+        throw;
+    }
     controller_.view().labelsChanged();
 }
 
-void WindowCommands::applyLabels()
+void WindowCommands::copyLabelsToCaptions()
 {
-    for (int n = 1; n <= 5; ++n)
-        setup_.inputCaptions[static_cast<std::size_t>(n)] = setup_.inputLabels[static_cast<std::size_t>(n)].text();
-    for (int n = 1; n <= 8; ++n)
-        setup_.outputCaptions[static_cast<std::size_t>(n)] = setup_.outputLabels[static_cast<std::size_t>(n)].text();
-    shownInputColour_ = setup_.inputLabelColour;
-    shownOutputColour_ = setup_.outputLabelColour;
+    for (std::size_t n = 1; n <= 5; ++n)
+        setup_.inputCaptions[n] = setup_.inputLabels[n].text();
+    for (std::size_t n = 1; n <= 8; ++n)
+        setup_.outputCaptions[n] = setup_.outputLabels[n].text();
     controller_.view().labelsChanged();
 }
 

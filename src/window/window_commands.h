@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labels/label_colours.h"
 #include "page.h"
 
 #include <QString>
@@ -7,21 +8,29 @@
 namespace zendrell {
 
 class CalendarEditor;
+class ColourChooser;
 class Controller;
 class FileCommands;
-class PortMenu;
+class IoTester;
 struct SetupModel;
+
+// Which label panel a colour is for.
+enum class LabelPanel { Inputs, Outputs };
 
 // The window's own commands: changing the page, the first showing, a request
 // to close, the label colours. The window calls them and draws what they
 // leave in the core; none of their rules lives in a widget.
 class WindowCommands {
 public:
-    WindowCommands(Controller& controller, SetupModel& setup, CalendarEditor& calendar, FileCommands& files)
-        : controller_(controller), setup_(setup), calendar_(calendar), files_(files) {}
+    WindowCommands(Controller& controller, SetupModel& setup, CalendarEditor& calendar, FileCommands& files,
+                   IoTester& tester)
+        : controller_(controller), setup_(setup), calendar_(calendar), files_(files), tester_(tester) {}
 
     // The user changed to `page`: the bottom row follows, and the page's
-    // entry actions run.
+    // entry actions run. Entering the I/O Tester page stops a run and then
+    // polls the inputs: this returns only when the polling has ended (the
+    // Program Code page entered, or the window closing), every other page
+    // change running inside it.
     void enterPage(Page page);
     // The page shown after start-up, without its entry actions.
     void showFirstPage(Page page) { page_ = page; }
@@ -40,39 +49,40 @@ public:
     // open and lets whatever waits beneath go on; a failed save keeps it open
     // with the stop requests standing. Returns whether the window may close.
     bool requestClose();
+    // The request that ends the tester's polling loops.
+    bool testerPollStop() const;
+    void setTesterPollStop(bool stop);
 
-    // The flag that ends the I/O tester's polling loop. The tester attaches
-    // its own; until then these commands keep one.
-    void attachTesterPollStop(bool* flag) { pollStop_ = flag ? flag : &ownPollStop_; }
-    bool testerPollStop() const { return *pollStop_; }
-    void setTesterPollStop(bool stop) { *pollStop_ = stop; }
+    // The window's colour chooser (none: every choice counts as cancelled).
+    void setColourChooser(ColourChooser* chooser) { chooser_ = chooser; }
+    // "&Input Colour" / "&Output Colour": one chooser for both, opened on
+    // the colour last chosen in it (black the first time). A confirmed colour
+    // becomes that panel's colour text and marks the program changed; it shows
+    // at the next entry to the Controller page.
+    void chooseLabelColour(LabelPanel panel);
 
-    // A colour was chosen for the input (or output) label panels, as a colour
-    // text; it shows at the next entry to the Controller page.
-    void labelColourChosen(bool inputs, const QString& colourText);
-    // The Controller page shows the label fields' texts as captions in the
-    // label colours: taken when that page is entered.
-    void applyLabels();
-    // Colours the label panels with the set-up's two colour texts. Throws
-    // ConversionError for a text that does not read; the panels it had not
-    // reached keep their colours.
-    void colourLabelPanels();
-    // The colour texts the label panels show now.
-    const QString& shownInputColour() const { return shownInputColour_; }
-    const QString& shownOutputColour() const { return shownOutputColour_; }
+    // Paints the label captions from the two label colour texts. Throws
+    // ConversionError at the first label whose text does not read.
+    void paintLabelColours();
+    // The Controller page's captions take the label fields' texts.
+    void copyLabelsToCaptions();
+    const LabelColours& labelColours() const { return labelColours_; }
 
 private:
+    void enterTester();
+    void enterController();
+
     Controller& controller_;
     SetupModel& setup_;
     CalendarEditor& calendar_;
     FileCommands& files_;
-    bool ownPollStop_ = false;
-    bool* pollStop_ = &ownPollStop_;
+    IoTester& tester_;
+    ColourChooser* chooser_ = nullptr;
+    ColourValue lastChosenColour_ = colours::Black;
+    LabelColours labelColours_;
     Page page_ = Page::Controller;
     BottomRow bottomRow_;
     bool shownOnce_ = false;
-    QString shownInputColour_ = QStringLiteral("$0080FFFF");
-    QString shownOutputColour_ = QStringLiteral("$0080FFFF");
 };
 
 } // namespace zendrell

@@ -20,5 +20,25 @@ TEST(DigitKeyFilter, EverythingElseBecomesNull)
         EXPECT_EQ(digitKeyFilter(QChar(c)), QChar(u'\0')) << int(c);
 }
 
+TEST(HexKeyFilter, HexDigitsPassInUpperCase)
+{
+    struct Case {
+        char16_t typed, passed;
+    };
+    const Case cases[] = {{u'0', u'0'}, {u'9', u'9'}, {u'A', u'A'}, {u'F', u'F'}, {u'a', u'A'},
+                          {u'f', u'F'}, {u'c', u'C'}, {u'\b', u'\b'}};
+    for (const Case& k : cases)
+        EXPECT_EQ(hexKeyFilter(QChar(k.typed)), QChar(k.passed)) << int(k.typed);
+}
+
+TEST(HexKeyFilter, EverythingElseBecomesNull)
+{
+    // g and G, the neighbours of the ranges, blanks and signs, Delete, and
+    // characters beyond ASCII (U+00E1 moves down to U+00C1, still no digit).
+    for (char16_t c : {u'g', u'G', u'@', u'`', u'z', u' ', u'-', u'+', u'$', u'x', u'\x7f', u'\t', u'\r', u'P', u'Y',
+                       u'\u00e1', u'\uff21'})
+        EXPECT_EQ(hexKeyFilter(QChar(c)), QChar(u'\0')) << int(c);
+}
+
 } // namespace
 } // namespace zendrell

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include "labels/colour_text.h"
+
 #include <gtest/gtest.h>
 
 namespace zendrell::test {
@@ -43,7 +45,7 @@ protected:
         const QString path = dir.filePath(name);
         writeFile(path, text);
         s.programPath = path;
-        return loadProgramFile(path, s, rig.clock, [this] { rig.session.window().colourLabelPanels(); });
+        return loadProgramFile(path, s, rig.clock, [this] { rig.session.window().paintLabelColours(); });
     }
 };
 
@@ -289,7 +291,7 @@ TEST_F(ProgramFileTest, ALoadedProgramCountsAsSavedThoughItsPastDateWasReplaced)
     EXPECT_EQ(s.soundFile.text(), QStringLiteral("/s/bell.wav"));
     EXPECT_EQ(s.inputLabels[1].text(), QStringLiteral("Start"));
     EXPECT_EQ(s.outputLabels[8].text(), QStringLiteral("Lamp"));
-    EXPECT_EQ(rig.session.window().shownInputColour(), QStringLiteral("$0080FFFF"));
+    EXPECT_EQ(rig.session.window().labelColours().input(1), 0x0080FFFFu);
 }
 
 TEST_F(ProgramFileTest, TheFileLabelNamesTheCodeFileWhenNothingChangesAfterIt)
@@ -332,7 +334,7 @@ TEST_F(ProgramFileTest, AColourTextThatDoesNotReadStopsBeforeTheProgramCountsAsS
         EXPECT_EQ(e.report(), QStringLiteral("'purple-ish' is not a valid integer value."));
     }
     EXPECT_FALSE(s.programSaved);
-    EXPECT_EQ(rig.session.window().shownInputColour(), QStringLiteral("clRed"));
+    EXPECT_EQ(rig.session.window().labelColours().input(5), colours::Red); // painted before the failure
 }
 
 TEST_F(ProgramFileTest, SavingWritesTheFileInOneStepAndAnEmptyPathWritesNothing)

@@ -167,7 +167,7 @@ TEST_F(DatesPageTest, HelpOpensTheTimeHelpBoxBesideTheWindow)
     EXPECT_EQ(base(help.text()), QColor(0xFF, 0xFF, 0xBB));
     EXPECT_TRUE(help.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(help.isModal());
-    EXPECT_EQ(help.size(), QSize(300, 340));
+    EXPECT_EQ(help.frameGeometry().size(), QSize(300, 340)); // frame included
     EXPECT_EQ(help.pos(), page.frameGeometry().topLeft() + QPoint(300, 50));
     QTest::mouseClick(help.okButton(), Qt::LeftButton);
     EXPECT_FALSE(help.isVisible());

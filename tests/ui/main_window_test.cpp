@@ -466,7 +466,7 @@ TEST_F(MainWindowTest, AboutBoxOpensBelowTheWindowCornerAndCloses)
     QTimer::singleShot(0, [&] {
         ui::AboutBox* box = w.aboutBox();
         at = box->pos();
-        size = box->size();
+        size = box->frameGeometry().size();
         title = box->windowTitle();
         box->findChild<QPushButton*>()->click();
     });

@@ -1,4 +1,5 @@
 #include "ui/about_box.h"
+#include "ui/box_bounds.h"
 #include "ui/information_box.h"
 
 #include <QApplication>
@@ -18,7 +19,7 @@ struct Seen {
     bool visible = false;
     bool modal = false;
     QPoint pos;
-    QSize size;
+    QSize size;  // frame included
     QString title;
 };
 
@@ -30,7 +31,7 @@ Seen whileOpen(QDialog& box, const std::function<void()>& show, const std::funct
         seen.visible = box.isVisible();
         seen.modal = QApplication::activeModalWidget() == &box;
         seen.pos = box.pos();
-        seen.size = box.size();
+        seen.size = box.frameGeometry().size();
         seen.title = box.windowTitle();
         close();
     });
@@ -98,6 +99,13 @@ TEST_F(SmallBoxesTest, InformationBoxShowsItsTextModallyWhereItIsPlacedUntilOk)
     const Seen again = whileOpen(box, [&] { box.showModally(); }, [&] { box.okButton()->click(); });
     EXPECT_EQ(again.pos, QPoint(80, 150));
     EXPECT_EQ(box.text(), hint);
+}
+
+TEST(BoxBounds, TheClientAreaIsTheBoundsLessTheFrame)
+{
+    EXPECT_EQ(ui::clientSizeForBounds(QSize(235, 100), QSize(8, 31)), QSize(227, 69));
+    EXPECT_EQ(ui::clientSizeForBounds(QSize(235, 100), QSize(0, 0)), QSize(235, 100));
+    EXPECT_EQ(ui::clientSizeForBounds(QSize(10, 10), QSize(20, 40)), QSize(1, 1));
 }
 
 TEST_F(SmallBoxesTest, AboutBoxAsDrawn)

@@ -3,6 +3,7 @@
 #include "support/manual_timer_service.h"
 #include "support/memory_port.h"
 #include "support/rig.h"
+#include "support/yield_script.h"
 #include "ui/main_window.h"
 #include "ui/qt_dialogs.h"
 #include "ui/qt_file_dialogs.h"
@@ -98,8 +99,16 @@ struct WindowRig {
             timers.fireDue();
             if (onYield)
                 onYield(n);
+            script.at(n);
             if (n >= stopAfter && !controller.state().stopRequested)
                 controller.stop();
+            IoTester& tester = session.tester();
+            if (tester.pollingLoops() > 0 && tester.passes() + 1 >= pollUntil)
+                tester.requestPollStop();
+        };
+        script.giveUp = [this] {
+            session.tester().requestPollStop();
+            controller.stop();
         };
         window.startUp();
     }
@@ -108,6 +117,8 @@ struct WindowRig {
     // active high; the port inverts pin 11).
     void setInputs(std::initializer_list<int> on) { port.set(Lpt2 + 1, statusWithInputsOn(on)); }
     std::uint8_t data() const { return port.at(Lpt2); }
+    // Lets the polling of the I/O Tester page go on for this many more passes.
+    void pollFor(std::uint64_t passes) { pollUntil = session.tester().passes() + passes; }
 
     QStringList logTexts() const { return logTextsOf(controller.log()); }
 
@@ -124,6 +135,11 @@ struct WindowRig {
     ui::MainWindow window;
     std::function<void(long)> onYield;
     long stopAfter = 2000;
+    // Polling ends by itself at this many passes in all, so that entering
+    // the I/O Tester page returns; see pollFor.
+    std::uint64_t pollUntil = 50;
+    // What the user does while the scan or the polling yields.
+    YieldScript script;
     std::vector<Box> boxes;
     // Scripted answers: the questions' buttons, the file dialogs' paths
     // (nothing: cancelled).

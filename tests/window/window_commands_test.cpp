@@ -1,3 +1,4 @@
+#include "labels/colour_text.h"
 #include "support/rig.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@ namespace {
 TEST(WindowCommands, BottomRowFollowsThePages)
 {
     Rig rig;
+    // The tester page polls until asked to stop: ask at its first yield.
+    rig.onYield = [&](long) { rig.session.tester().requestPollStop(); };
     WindowCommands& w = rig.session.window();
     const struct {
         Page page;
@@ -29,6 +32,7 @@ TEST(WindowCommands, BottomRowFollowsThePages)
 TEST(WindowCommands, EnteringTheTesterStopsEvenWhenNothingRuns)
 {
     Rig rig;
+    rig.onYield = [&](long) { rig.session.tester().requestPollStop(); };
     rig.session.window().enterPage(Page::IoTester);
     EXPECT_EQ(rig.logTexts(), QStringList({"Stopped"}));
     EXPECT_TRUE(rig.controller.state().stopRequested);
@@ -38,8 +42,7 @@ TEST(WindowCommands, EnteringTheControllerPageSwitchesOutputsOffDuringARun)
 {
     Rig rig;
     rig.setup.inputLabels[2].set(QStringLiteral("Door"));
-    rig.session.window().labelColourChosen(true, QStringLiteral("clRed"));
-    EXPECT_FALSE(rig.setup.programSaved);
+    rig.setup.inputLabelColour = QStringLiteral("clRed");
     EXPECT_EQ(rig.setup.inputCaptions[2], QString()); // not before the page is entered
     rig.onYield = [&](long n) {
         if (n == 200) {
@@ -50,7 +53,7 @@ TEST(WindowCommands, EnteringTheControllerPageSwitchesOutputsOffDuringARun)
     };
     rig.run(QStringLiteral("out 1"), 205);
     EXPECT_EQ(rig.setup.inputCaptions[2], QStringLiteral("Door"));
-    EXPECT_EQ(rig.session.window().shownInputColour(), QStringLiteral("clRed"));
+    EXPECT_EQ(rig.session.window().labelColours().input(1), colours::Red);
 }
 
 TEST(WindowCommands, CalendarPagesSelectTheirFirstFields)

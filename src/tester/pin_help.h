@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+namespace zendrell {
+
+// Which connector pin each data and status bit of the parallel port is on,
+// as the I/O Tester page tells it: hover hints on the bit names and the "?"
+// panel's note.
+struct PinHelp {
+    // The hover hint of input bit d0-d4 (the status register's bits 3-7).
+    static QString inputPin(int bit)
+    {
+        static const char* const pins[] = {"Pin 15", "Pin 13", "Pin 12", "Pin 10", "Pin 11 (Inverted)"};
+        return bit >= 0 && bit < 5 ? QString::fromLatin1(pins[bit]) : QString();
+    }
+    // The hover hint of output bit d0-d7: pins 2 to 9.
+    static QString outputPin(int bit)
+    {
+        return bit >= 0 && bit < 8 ? QStringLiteral("Pin %1").arg(bit + 2) : QString();
+    }
+
+    // The "?" panel puts this note into the Information box, places the box
+    // 10 px right of and 100 px below the main window's top-left corner,
+    // 235 x 100, and shows it modally.
+    static QString note() { return QStringLiteral("Hover mouse over d0 to d7 for PC parallel port pin numbers"); }
+    static QPoint offset() { return {10, 100}; }
+    static QSize size() { return {235, 100}; }
+};
+
+} // namespace zendrell
