@@ -47,4 +47,13 @@ void PortMenu::showOutputsDisabledNotice()
     controller_.view().portChanged();
 }
 
+void PortMenu::applyLoadedSettings()
+{
+    showOutputsDisabledNotice();
+    controller_.selectPort(setup_.portName);
+    tester_.showInputSense();
+    tester_.writePanelCaptions(setup_.portName);
+    controller_.view().portChanged();
+}
+
 } // namespace zendrell

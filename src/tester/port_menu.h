@@ -30,6 +30,11 @@ public:
     bool outputsDisabledNoticeShown() const { return noticeShown_; }
     // Shows the notice exactly when the outputs are disabled.
     void showOutputsDisabledNotice();
+    // A program file was loaded: its port in use with the LPT marks, the
+    // input sense with its text, the tester's captions and the notice.
+    // Nothing is written to the port. Throws ConversionError for a port
+    // name that does not convert.
+    void applyLoadedSettings();
 
 private:
     Controller& controller_;

@@ -72,8 +72,7 @@ void FileCommands::loadAll()
                 // What start-up applies after reading, short of driving the
                 // outputs: the notice, the port with its marks, the input
                 // sense and the tester's captions.
-                portMenu_.showOutputsDisabledNotice();
-                controller_.selectPort(setup_.portName);
+                portMenu_.applyLoadedSettings();
             }
         }
         setup_.programSaved = false;

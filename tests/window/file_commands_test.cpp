@@ -223,6 +223,9 @@ TEST_F(FileCommandsTest, LoadAllReadsTheProgramAndAppliesItsPortWithoutDrivingTh
     EXPECT_EQ(rig.controller.checkedLpt(), 1);
     EXPECT_TRUE(rig.session.portMenu().outputsDisabledNoticeShown());
     EXPECT_FALSE(s.inputsActiveHigh);
+    EXPECT_EQ(rig.session.tester().inputSenseText(), QStringLiteral("Inputs are Active Low"));
+    EXPECT_EQ(rig.session.tester().outputsCaption(), QStringLiteral("LPT1: Outputs"));
+    EXPECT_EQ(rig.session.tester().inputsCaption(), QStringLiteral("LPT1: Inputs"));
     EXPECT_EQ(s.outputByte, 5);
     EXPECT_EQ(rig.controller.outputLamps(), 0);
     EXPECT_EQ(rig.port.writes, writes);
