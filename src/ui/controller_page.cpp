@@ -90,14 +90,12 @@ QFrame* ControllerPage::makePanel(int rows, std::array<Lamp*, 9>& lamps, std::ar
 
 void ControllerPage::setInputLamps(std::uint8_t bits)
 {
-    for (int n = 1; n <= 5; ++n)
-        inLamps_[static_cast<std::size_t>(n)]->setOn(bits & (1u << (n - 1)));
+    showBits(inLamps_, 5, bits);
 }
 
 void ControllerPage::setOutputLamps(std::uint8_t bits)
 {
-    for (int n = 1; n <= 8; ++n)
-        outLamps_[static_cast<std::size_t>(n)]->setOn(bits & (1u << (n - 1)));
+    showBits(outLamps_, 8, bits);
 }
 
 void ControllerPage::setInputLabelColour(int n, const QColor& colour)

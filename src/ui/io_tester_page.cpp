@@ -251,14 +251,12 @@ QFrame* IoTesterPage::buildOutputs()
 
 void IoTesterPage::setInputLamps(std::uint8_t bits)
 {
-    for (int n = 1; n <= 5; ++n)
-        inLamps_[static_cast<std::size_t>(n)]->setOn(bits & (1u << (n - 1)));
+    showBits(inLamps_, 5, bits);
 }
 
 void IoTesterPage::setOutputLamps(std::uint8_t bits)
 {
-    for (int n = 1; n <= 8; ++n)
-        outLamps_[static_cast<std::size_t>(n)]->setOn(bits & (1u << (n - 1)));
+    showBits(outLamps_, 8, bits);
 }
 
 void IoTesterPage::showReadout()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
+#include <cstdint>
 
 namespace zendrell::ui {
 
@@ -25,5 +27,13 @@ protected:
 private:
     bool on_ = false;
 };
+
+// Lamps 1..count show the bits of a byte: lamp n is lit while bit n-1 is set.
+template <std::size_t N>
+void showBits(const std::array<Lamp*, N>& lamps, int count, std::uint8_t bits)
+{
+    for (int n = 1; n <= count; ++n)
+        lamps[static_cast<std::size_t>(n)]->setOn(bits & (1u << (n - 1)));
+}
 
 } // namespace zendrell::ui

@@ -76,7 +76,7 @@ std::optional<QString> sequence(Session& session, const StartUpOptions& options)
         c.showAndCommitOutputs(setup.outputByte);
     }
 
-    window.setTesterPollStop(false);
+    session.tester().withdrawPollStop();
     s.stopRequested = true;
     session.tester().writePanelCaptions(setup.portName);
     c.view().portChanged();

@@ -48,7 +48,6 @@ void WindowCommands::enterTester()
     // suspended beneath the polling until it ends.
     controller_.stop();
     tester_.withdrawPollStop();
-    controller_.mutableState().stopRequested = true;
     tester_.poll();
 }
 
@@ -80,14 +79,15 @@ bool WindowCommands::requestClose()
     ControllerState& state = controller_.mutableState();
     // Cancel puts the two stop requests back as they were, so a run or a
     // polling loop waiting beneath goes on (and an idle controller stays idle).
-    const bool pollStopBefore = testerPollStop();
+    const bool pollStopBefore = tester_.pollStopRequested();
     const bool stopBefore = state.stopRequested;
     auto stay = [&] {
-        setTesterPollStop(pollStopBefore);
+        if (!pollStopBefore)
+            tester_.withdrawPollStop();
         state.stopRequested = stopBefore;
         return false;
     };
-    setTesterPollStop(true);
+    tester_.requestPollStop();
     state.stopRequested = true;
 
     Dialogs& dialogs = controller_.services().dialogs;
@@ -123,23 +123,10 @@ bool WindowCommands::requestClose()
             break;
         }
     }
-    setTesterPollStop(true);
+    tester_.requestPollStop();
     state.stopRequested = true;
     setup_.programSaved = true;
     return true;
-}
-
-bool WindowCommands::testerPollStop() const
-{
-    return tester_.pollStopRequested();
-}
-
-void WindowCommands::setTesterPollStop(bool stop)
-{
-    if (stop)
-        tester_.requestPollStop();
-    else
-        tester_.withdrawPollStop();
 }
 
 void WindowCommands::chooseLabelColour(LabelPanel panel)

@@ -49,9 +49,6 @@ public:
     // open and lets whatever waits beneath go on; a failed save keeps it open
     // with the stop requests standing. Returns whether the window may close.
     bool requestClose();
-    // The request that ends the tester's polling loops.
-    bool testerPollStop() const;
-    void setTesterPollStop(bool stop);
 
     // The window's colour chooser (none: every choice counts as cancelled).
     void setColourChooser(ColourChooser* chooser) { chooser_ = chooser; }

@@ -69,7 +69,7 @@ TEST_F(ClosingTest, AsksOnlyWhatTheStateCallsFor)
         // A closed window leaves the program saved and every loop told to stop.
         EXPECT_TRUE(fresh.setup.programSaved);
         EXPECT_TRUE(fresh.controller.state().stopRequested);
-        EXPECT_TRUE(fresh.session.window().testerPollStop());
+        EXPECT_TRUE(fresh.session.tester().pollStopRequested());
         EXPECT_EQ(fresh.setup.outputByte, c.byte); // "No" leaves the port as it is
     }
 }
@@ -82,17 +82,17 @@ TEST_F(ClosingTest, CancelInEitherQuestionKeepsTheWindowAndWhatRunsBeneath)
         fresh.setup.programSaved = false;
         // A run and a tester polling loop waiting beneath the box.
         fresh.controller.mutableState().stopRequested = false;
-        fresh.session.window().setTesterPollStop(false);
+        fresh.session.tester().withdrawPollStop();
         fresh.dialogs.answers = cancelled == 0 ? std::deque<Answer>{Answer::Cancel}
                                                : std::deque<Answer>{Answer::No, Answer::Cancel};
         bool flagsWhileAsked = false;
         fresh.dialogs.whileOpen = [&](const FakeDialogs::Box&) {
-            flagsWhileAsked = fresh.controller.state().stopRequested && fresh.session.window().testerPollStop();
+            flagsWhileAsked = fresh.controller.state().stopRequested && fresh.session.tester().pollStopRequested();
         };
         EXPECT_FALSE(fresh.session.window().requestClose());
         EXPECT_TRUE(flagsWhileAsked);
         EXPECT_FALSE(fresh.controller.state().stopRequested);
-        EXPECT_FALSE(fresh.session.window().testerPollStop());
+        EXPECT_FALSE(fresh.session.tester().pollStopRequested());
         EXPECT_FALSE(fresh.setup.programSaved);
         EXPECT_EQ(fresh.setup.outputByte, 1);
     }
@@ -119,14 +119,14 @@ TEST_F(ClosingTest, ASaveThatFailsKeepsTheWindowOpenWithTheStopsStanding)
 {
     s.programSaved = false;
     rig.controller.mutableState().stopRequested = false;
-    window.setTesterPollStop(false);
+    rig.session.tester().withdrawPollStop();
     rig.dialogs.answers = {Answer::Yes};
     fileDialogs.answers = {QDir(dir.path()).filePath("no/such/p.prg")};
     EXPECT_FALSE(window.requestClose());
     ASSERT_EQ(rig.dialogs.boxes.size(), 2u);
     EXPECT_TRUE(rig.dialogs.boxes[1].text.startsWith(QStringLiteral("Unable to write to ")));
     EXPECT_TRUE(rig.controller.state().stopRequested);
-    EXPECT_TRUE(window.testerPollStop());
+    EXPECT_TRUE(rig.session.tester().pollStopRequested());
     EXPECT_FALSE(s.programSaved);
 }
 
