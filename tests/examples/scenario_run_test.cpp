@@ -11,6 +11,7 @@
 #include "support/rig.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -30,9 +31,9 @@ constexpr long YieldsPerMs = 20;
 class ScenarioRun {
 public:
     explicit ScenarioRun(const Scenario& scenario)
-        : scenario_(scenario),
-          clock(scenario.start.value_or(QDateTime(QDate(2026, 6, 1), QTime(12, 0)))),
-          timers(clock)
+        : clock(scenario.start.value_or(QDateTime(QDate(2026, 6, 1), QTime(12, 0)))),
+          timers(clock),
+          scenario_(scenario)
     {
         pump.onYield = [this](long n) { atYield(n); };
     }
@@ -50,6 +51,18 @@ public:
 
     QStringList failures;
     QString errors; // what the runner wrote to standard error
+
+    QTemporaryDir tmp;
+    ManualClock clock;
+    ManualTimerService timers;
+    CallbackPump pump;
+    FakeParportSystem parports; // no parallel port: the simulated one
+    SimulatedPortPlace place{tmp.path() + QStringLiteral("/zendrell"), ::geteuid()};
+    LinuxPort port{clock, parports, place};
+    RecordingSound sound;
+    QTextStream errStream{&errors};
+    StreamDialogs dialogs{errStream};
+    Session session{Services{port, clock, pump, timers, sound, dialogs}};
 
 private:
     void atYield(long n)
@@ -130,19 +143,6 @@ private:
     const Scenario& scenario_;
     std::size_t next_ = 0;
     bool stopped_ = false;
-
-public:
-    QTemporaryDir tmp;
-    ManualClock clock;
-    ManualTimerService timers;
-    CallbackPump pump;
-    FakeParportSystem parports; // no parallel port: the simulated one
-    SimulatedPortPlace place{tmp.path() + QStringLiteral("/zendrell"), ::geteuid()};
-    LinuxPort port{clock, parports, place};
-    RecordingSound sound;
-    QTextStream errStream{&errors};
-    StreamDialogs dialogs{errStream};
-    Session session{Services{port, clock, pump, timers, sound, dialogs}};
 };
 
 class ExampleScenario : public ::testing::TestWithParam<std::string> {};
