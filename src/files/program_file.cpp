@@ -193,11 +193,25 @@ void readProgramKeys(const IniDocument& document, SetupModel& setup, const Clock
     forEachKey(setup, reader);
 }
 
+namespace {
+
+QString besideProgramFile(const QString& programPath, const QString& name)
+{
+    if (name.isEmpty() || !QFileInfo(name).isRelative())
+        return name;
+    return QDir(QFileInfo(programPath).absolutePath()).filePath(name);
+}
+
+} // namespace
+
 QString codeFileOf(const QString& programPath, const QString& codePath)
 {
-    if (codePath.isEmpty() || !QFileInfo(codePath).isRelative())
-        return codePath;
-    return QDir(QFileInfo(programPath).absolutePath()).filePath(codePath);
+    return besideProgramFile(programPath, codePath);
+}
+
+QString soundFileOf(const QString& programPath, const QString& soundPath)
+{
+    return besideProgramFile(programPath, soundPath);
 }
 
 std::optional<QString> loadProgramFile(const QString& path, SetupModel& setup, const Clock& clock,
@@ -207,6 +221,7 @@ std::optional<QString> loadProgramFile(const QString& path, SetupModel& setup, c
     if (!file.ok())
         return file.error;
     readProgramKeys(file.document, setup, clock);
+    setup.soundPath = soundFileOf(path, setup.soundPath);
 
     const QString codeFile = codeFileOf(path, setup.codePath);
     if (isExistingFile(codeFile)) {

@@ -36,8 +36,13 @@ void readProgramKeys(const IniDocument& document, SetupModel& setup, const Clock
 // The code file a program file names: a relative name is taken from the
 // program file's folder.
 QString codeFileOf(const QString& programPath, const QString& codePath);
+// The sound file a program file names, taken alike: a program file and the
+// files it names can move together, and a relative name does not then depend
+// on the folder the window or the runner was started in.
+QString soundFileOf(const QString& programPath, const QString& soundPath);
 
 // Loads the controller program file at `path`: the keys (readProgramKeys),
+// the sound path taken from the program file's folder when it is relative,
 // then the code file it names when one is there (the file label then names
 // it), the sound file field, the label fields from the captions, the label
 // panels' colours (`paintLabelColours`, which throws ConversionError for a

@@ -1,131 +1,16 @@
 // zendrell-run as a process: signals, file names, the port file it touches.
+#include "app/runner_process.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <csignal>
-#include <fcntl.h>
-#include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
-// Makes a blocking call of this test give up (EINTR) after some seconds, so
-// that a runner that hangs fails the test instead of hanging it.
-class Deadline {
-public:
-    explicit Deadline(unsigned seconds)
-    {
-        struct sigaction action {};
-        action.sa_handler = [](int) {};
-        sigemptyset(&action.sa_mask);
-        ::sigaction(SIGALRM, &action, &previous_);
-        ::alarm(seconds);
-    }
-    ~Deadline()
-    {
-        ::alarm(0);
-        ::sigaction(SIGALRM, &previous_, nullptr);
-    }
-
-private:
-    struct sigaction previous_ {};
-};
-
-// One zendrell-run with its standard output and error on pipes, its simulated
-// ports under `runtimeDir`.
-class Runner {
-public:
-    Runner(const QByteArrayList& args, const QByteArray& runtimeDir, const QByteArray& workDir)
-    {
-        int out[2], err[2];
-        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
-        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-        posix_spawn_file_actions_addchdir_np(&actions, workDir.constData());
-
-        QByteArrayList argBytes{QByteArray(ZENDRELL_RUN_PATH)};
-        argBytes += args;
-        std::vector<char*> argv;
-        for (QByteArray& a : argBytes)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        QByteArrayList envBytes{"XDG_RUNTIME_DIR=" + runtimeDir};
-        for (char** e = environ; *e; ++e) {
-            if (!QByteArray(*e).startsWith("XDG_RUNTIME_DIR="))
-                envBytes << QByteArray(*e);
-        }
-        std::vector<char*> envp;
-        for (QByteArray& e : envBytes)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        EXPECT_EQ(::posix_spawn(&pid_, ZENDRELL_RUN_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(out[1]);
-        ::close(err[1]);
-        out_ = out[0];
-        err_ = err[0];
-    }
-    ~Runner()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(out_);
-        ::close(err_);
-    }
-
-    pid_t pid() const { return pid_; }
-
-    // Reads standard output (or error) until it holds `text`; false when the
-    // stream ends first or the deadline passes.
-    bool outputHas(const QByteArray& text) { return readUntil(out_, output, text); }
-    bool errorHas(const QByteArray& text) { return readUntil(err_, errors, text); }
-
-    // Waits for the runner to end; its exit status, or -1 when it did not
-    // exit by itself (killed by a signal, or the deadline passed).
-    int exitStatus()
-    {
-        int status = 0;
-        if (::waitpid(pid_, &status, 0) != pid_)
-            return -1;
-        pid_ = -1;
-        readUntil(out_, output, {});
-        readUntil(err_, errors, {});
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
-    QByteArray output;
-    QByteArray errors;
-
-private:
-    static bool readUntil(int fd, QByteArray& buffer, const QByteArray& text)
-    {
-        while (text.isEmpty() || !buffer.contains(text)) {
-            char chunk[4096];
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n <= 0)
-                return false;
-            buffer.append(chunk, n);
-        }
-        return true;
-    }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
-    int err_ = -1;
-};
+using zendrell::test::Deadline;
+using zendrell::test::Runner;
 
 class RunnerProcess : public ::testing::Test {
 protected:

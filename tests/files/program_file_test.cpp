@@ -301,6 +301,34 @@ TEST_F(ProgramFileTest, TheFileLabelNamesTheCodeFileWhenNothingChangesAfterIt)
     EXPECT_EQ(s.fileLabel.text(), QStringLiteral("pump"));
 }
 
+// A program file and the files it names move together: a relative sound
+// name is found beside the program file, whatever the working folder.
+TEST_F(ProgramFileTest, ARelativeSoundFileIsTheOneBesideTheProgramFile)
+{
+    const QString folder = QDir(dir.path()).absolutePath();
+    const struct {
+        QString inFile;
+        QString path;
+    } cases[] = {
+        {QStringLiteral("bell.wav"), folder + QStringLiteral("/bell.wav")},
+        {QStringLiteral("sounds/bell.wav"), folder + QStringLiteral("/sounds/bell.wav")},
+        {QStringLiteral("/s/bell.wav"), QStringLiteral("/s/bell.wav")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(load(QStringLiteral("p.prg"), "[Zendrell]\r\nSound=" + c.inFile.toUtf8() + "\r\n"));
+        EXPECT_EQ(s.soundPath, c.path) << c.inFile.toStdString();
+        EXPECT_EQ(s.soundFile.text(), c.path) << c.inFile.toStdString();
+    }
+
+    // Output 91 finds and plays it.
+    writeFile(dir.filePath(QStringLiteral("bell.wav")), "RIFF");
+    ASSERT_FALSE(load(QStringLiteral("p.prg"), "[Zendrell]\r\nSound=bell.wav\r\n"));
+    rig.run(QStringLiteral("out 91"), 50);
+    EXPECT_EQ(rig.sound.played, QStringList{folder + QStringLiteral("/bell.wav")});
+    EXPECT_TRUE(rig.logTexts().contains(QStringLiteral("bell.wav"))) << rig.logTexts().join('|').toStdString();
+}
+
 TEST_F(ProgramFileTest, AMissingCodeFileLeavesTheCodeAsItWas)
 {
     s.code.set(QStringLiteral("out 1"));
