@@ -6,7 +6,9 @@ set(CPACK_PACKAGE_NAME zendrell)
 set(CPACK_PACKAGE_VENDOR "Zendrell")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "soft PLC with the parallel port as its I/O module")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# The prefix the build was configured for, which the man pages name:
+# tools/package.sh configures /usr.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 
 set(ZENDRELL_MAINTAINER "Zendrell developers <developers@zendrell.org>" CACHE STRING
