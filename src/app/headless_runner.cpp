@@ -4,6 +4,7 @@
 #include "base/text_elide.h"
 #include "files/code_file.h"
 #include "files/ini_file.h"
+#include "platform/command_line.h"
 #include "platform/port_name.h"
 
 #include <QFile>
@@ -20,33 +21,69 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
 
     RunnerOptions options;
     bool haveFile = false;
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         const QString& a = texts[i];
-        PortChoice port;
-        QString portError;
-        if (takePortOption(texts, i, port, portError)) {
-            if (!portError.isEmpty()) {
-                *error = elideForDisplay(portError);
-                return std::nullopt;
+        if (!optionsEnded && looksLikeOption(a)) {
+            if (const StandardOption standard = standardOption(a); standard != StandardOption::None) {
+                options.action = standard == StandardOption::Help ? RunnerOptions::Action::Help
+                                                                  : RunnerOptions::Action::Version;
+                return options;
             }
-            options.portName = port.name;
-            options.portGiven = true;
-        } else if (a.startsWith(u'-') && a.size() > 1) {
-            *error = QStringLiteral("unknown option %1").arg(elideForDisplay(a));
-            return std::nullopt;
-        } else if (!haveFile) {
-            options.codeFile = args[i];
-            haveFile = true;
-        } else {
-            *error = QStringLiteral("only one code file can be run, got %1 too").arg(elideForDisplay(a));
+            if (a == u"--") {
+                optionsEnded = true;
+                continue;
+            }
+            PortChoice port;
+            QString portError;
+            if (takePortOption(texts, i, port, portError)) {
+                if (!portError.isEmpty()) {
+                    *error = portError;
+                    return std::nullopt;
+                }
+                options.portName = port.name;
+                options.portGiven = true;
+                continue;
+            }
+            *error = unrecognizedOption(a);
             return std::nullopt;
         }
+        if (haveFile) {
+            *error = QStringLiteral("only one code file can be run, got '%1' too").arg(a);
+            return std::nullopt;
+        }
+        options.codeFile = args[i];
+        haveFile = true;
     }
     if (!haveFile) {
         *error = QStringLiteral("no code file given");
         return std::nullopt;
     }
     return options;
+}
+
+QString runnerHelpText()
+{
+    return QStringLiteral(
+        "Usage: zendrell-run [--port PORT] CODE_FILE\n"
+        "  or:  zendrell-run [--port PORT] PROGRAM.prg\n"
+        "Run a controller's rules without a window, until a stop signal or an error.\n"
+        "\n"
+        "A code file runs with the window's start-up defaults (LPT2, inputs active\n"
+        "high, outputs enabled). A controller program file (a name ending in .prg)\n"
+        "runs with its own set-up and the code file it names.\n"
+        "\n"
+        "      --port PORT  the port to use: LPT1 (888), LPT2 (632) or an address\n"
+        "                   (decimal, or hexadecimal after $, x or 0x); for a\n"
+        "                   program file, in place of the port it names\n"
+        "  -h, --help       display this help and exit\n"
+        "      --version    output version information and exit\n"
+        "\n"
+        "The event log goes to standard output, error texts and the port in use to\n"
+        "standard error. SIGINT or SIGTERM stops the run.\n"
+        "\n"
+        "Exit status: 0 stopped by a signal, 1 a program, file or port error,\n"
+        "2 bad arguments.\n");
 }
 
 void StreamDialogs::showMessage(BoxIcon, const QString& title, const QString& text, BoxPlacement)

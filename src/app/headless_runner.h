@@ -16,12 +16,19 @@ struct RunnerOptions {
     // in ".prg" is a controller program file.
     QByteArray codeFile;
     bool portGiven = false; // --port was given
+    // Run the file, or print the help or the version and exit.
+    enum class Action { Run, Help, Version };
+    Action action = Action::Run;
 };
 
-// Parses `[--port LPT1|LPT2|ADDRESS] CODE_FILE|PROGRAM.prg` (arguments without
-// the program name, as the system gives them). On failure returns nothing and
-// sets `error`.
+// Parses `[--port LPT1|LPT2|ADDRESS] CODE_FILE|PROGRAM.prg`, --help or
+// --version (arguments without the program name, as the system gives them;
+// "--" ends the options). On failure returns nothing and sets `error` to the
+// problem, without the program's name.
 std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QString* error);
+
+// What --help prints.
+QString runnerHelpText();
 
 // The boxes of a run without a window: their texts go to standard error, each
 // line cut to a readable length, and any error or information box makes the

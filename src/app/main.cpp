@@ -7,16 +7,41 @@
 #include "ui/qt_dialogs.h"
 #include "ui/qt_file_dialogs.h"
 #include "ui/simulated_port_panel.h"
+#include "ui/app_icon.h"
+#include "platform/command_line.h"
+#include "window_arguments.h"
 
 #include <QApplication>
+#include <QTextStream>
 
 using namespace zendrell;
 
 int main(int argc, char* argv[])
 {
+    // --help and --version before the application object, which needs a
+    // display.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QString error;
+    const auto options = parseWindowArguments(args, &error);
+    if (!options) {
+        QTextStream(stderr) << argumentErrorLine(u"zendrell", error);
+        return BadArgumentsExitStatus;
+    }
+    if (options->action != WindowOptions::Action::Open) {
+        QTextStream(stdout) << (options->action == WindowOptions::Action::Help ? windowHelpText()
+                                                                               : versionText(u"zendrell"));
+        return 0;
+    }
+
     QApplication app(argc, argv);
     // The caption of the boxes the system raises itself.
     QApplication::setApplicationName(QStringLiteral("Zendrell"));
+    // The desktop entry and the icon: the window's icon drawn from the same
+    // picture as the installed one.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZENDRELL_APP_ID));
+    QApplication::setWindowIcon(ui::applicationIcon());
 
     HostServices host;
     ui::QtDialogs dialogs;

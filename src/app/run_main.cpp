@@ -3,6 +3,7 @@
 #include "headless_runner.h"
 #include "host_services.h"
 #include "stop_signals.h"
+#include "platform/command_line.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -14,11 +15,6 @@ int main(int argc, char** argv)
     // First of all: a signal must end the runner whatever it is doing next.
     installStopSignals();
 
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Zendrell"));
-    QTextStream out(stdout);
-    QTextStream err(stderr);
-
     // The arguments as the system gives them (a file name need not be UTF-8).
     QByteArrayList args;
     for (int i = 1; i < argc; ++i)
@@ -26,9 +22,19 @@ int main(int argc, char** argv)
     QString error;
     const auto options = parseRunnerArguments(args, &error);
     if (!options) {
-        err << "zendrell-run: " << error << "\nusage: zendrell-run [--port LPT1|LPT2|ADDRESS] CODE_FILE|PROGRAM.prg" << Qt::endl;
-        return 2;
+        QTextStream(stderr) << argumentErrorLine(u"zendrell-run", error);
+        return BadArgumentsExitStatus;
     }
+    if (options->action != RunnerOptions::Action::Run) {
+        QTextStream(stdout) << (options->action == RunnerOptions::Action::Help ? runnerHelpText()
+                                                                               : versionText(u"zendrell-run"));
+        return 0;
+    }
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Zendrell"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
 
     HostServices host;
     StreamDialogs dialogs(err);

@@ -1,5 +1,7 @@
 #include "port_name.h"
 
+#include "command_line.h"
+
 #include "base/number_text.h"
 
 namespace zendrell {
@@ -16,25 +18,19 @@ std::optional<std::uint16_t> portBaseFromName(const QString& name)
 
 bool takePortOption(const QStringList& args, qsizetype& i, PortChoice& port, QString& error)
 {
-    const QString& a = args[i];
-    QString name;
-    if (a == u"--port") {
-        if (i + 1 >= args.size()) {
-            error = QStringLiteral("--port needs a port: LPT1, LPT2 or an address");
-            return true;
-        }
-        name = args[++i];
-    } else if (a.startsWith(u"--port=")) {
-        name = a.mid(7);
-    } else {
+    std::optional<QString> name;
+    if (!takeOptionValue(args, i, u"--port", name))
         return false;
-    }
-    const std::optional<std::uint16_t> base = portBaseFromName(name);
-    if (!base) {
-        error = QStringLiteral("'%1' is not a port: give LPT1, LPT2 or an address").arg(name);
+    if (!name) {
+        error = QStringLiteral("--port needs a port: LPT1, LPT2 or an address");
         return true;
     }
-    port = PortChoice{name, *base};
+    const std::optional<std::uint16_t> base = portBaseFromName(*name);
+    if (!base) {
+        error = QStringLiteral("'%1' is not a port: give LPT1, LPT2 or an address").arg(*name);
+        return true;
+    }
+    port = PortChoice{*name, *base};
     return true;
 }
 

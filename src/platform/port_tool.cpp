@@ -1,5 +1,6 @@
 #include "port_tool.h"
 
+#include "command_line.h"
 #include "port_name.h"
 #include "simulated_port.h"
 
@@ -10,13 +11,22 @@ namespace zendrell {
 namespace {
 
 const char* const kUsage =
-    "usage: zendrell-port [--port LPT1|LPT2|ADDRESS] show\n"
-    "       zendrell-port [--port LPT1|LPT2|ADDRESS] pins PIN=LEVEL...\n"
+    "Usage: zendrell-port [--port PORT] show\n"
+    "  or:  zendrell-port [--port PORT] pins PIN=LEVEL...\n"
+    "Show the registers of a simulated parallel port, or set its input pins.\n"
     "\n"
-    "Shows the registers of the simulated parallel port at that address, or sets\n"
-    "its input pins. The port defaults to LPT2 (632); LPT1 is 888; ADDRESS is a\n"
-    "number (decimal, or hexadecimal after $, x or 0x). PIN is an input pin: 10,\n"
-    "11, 12, 13 or 15; LEVEL is 1 (high) or 0 (low).\n";
+    "      --port PORT  LPT1 (888), LPT2 (632, the default) or an address\n"
+    "                   (decimal, or hexadecimal after $, x or 0x)\n"
+    "  -h, --help       display this help and exit\n"
+    "      --version    output version information and exit\n"
+    "\n"
+    "show prints the data, status and control registers in decimal. pins sets\n"
+    "input pins: PIN is 10, 11, 12, 13 or 15, LEVEL is 1 (high) or 0 (low).\n"
+    "\n"
+    "The port file is $XDG_RUNTIME_DIR/zendrell/port-ADDRESS, or\n"
+    "/tmp/zendrell-UID/port-ADDRESS when XDG_RUNTIME_DIR is unset or relative.\n"
+    "\n"
+    "Exit status: 0 done, 1 the port file cannot be used, 2 bad arguments.\n";
 
 PortToolCommand failed(QString error)
 {
@@ -34,8 +44,9 @@ PortToolCommand parsePortToolArgs(const QStringList& args)
     bool portGiven = false;
     for (; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == u"-h" || a == u"--help") {
-            command.action = PortToolCommand::Action::Help;
+        if (const StandardOption standard = standardOption(a); standard != StandardOption::None) {
+            command.action = standard == StandardOption::Help ? PortToolCommand::Action::Help
+                                                              : PortToolCommand::Action::Version;
             return command;
         }
         PortChoice port;
@@ -47,8 +58,8 @@ PortToolCommand parsePortToolArgs(const QStringList& args)
                 return failed(QStringLiteral("--port given twice"));
             portGiven = true;
             command.base = port.base;
-        } else if (a.startsWith(u'-') && a.size() > 1) {
-            return failed(QStringLiteral("unknown option '%1'").arg(a));
+        } else if (looksLikeOption(a)) {
+            return failed(unrecognizedOption(a));
         } else {
             break;
         }
@@ -90,11 +101,15 @@ int runPortTool(const QStringList& args, const SimulatedPortPlace& place, const 
 {
     const PortToolCommand command = parsePortToolArgs(args);
     if (!command.error.isEmpty()) {
-        err << "zendrell-port: " << command.error << "\n" << "Try 'zendrell-port --help'.\n";
-        return 2;
+        err << argumentErrorLine(u"zendrell-port", command.error);
+        return BadArgumentsExitStatus;
     }
     if (command.action == PortToolCommand::Action::Help) {
         out << kUsage;
+        return 0;
+    }
+    if (command.action == PortToolCommand::Action::Version) {
+        out << versionText(u"zendrell-port");
         return 0;
     }
 

@@ -17,7 +17,7 @@ namespace zendrell {
 // sets its input pins, so that a shell can drive what a running controller
 // reads.
 struct PortToolCommand {
-    enum class Action { Show, Pins, Help };
+    enum class Action { Show, Pins, Help, Version };
     Action action = Action::Show;
     std::uint16_t base = Lpt2Address;
     // (pin, high) in the order given.

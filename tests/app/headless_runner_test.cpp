@@ -13,19 +13,53 @@ using namespace zendrell;
 
 TEST(HeadlessRunner, ParsesItsArguments)
 {
-    QString error;
-    auto o = parseRunnerArguments({"--port", "LPT1", "a.cde"}, &error);
-    ASSERT_TRUE(o);
-    EXPECT_EQ(o->portName, QStringLiteral("LPT1"));
-    EXPECT_EQ(o->codeFile, QByteArray("a.cde"));
-    EXPECT_EQ(parseRunnerArguments({"b.cde"}, &error)->portName, QStringLiteral("LPT2"));
-    EXPECT_EQ(parseRunnerArguments({"--port=956", "b.cde"}, &error)->portName, QStringLiteral("956"));
-    for (const QByteArrayList& bad : {QByteArrayList{}, QByteArrayList{"--port"}, QByteArrayList{"--bogus", "a"},
-                                      QByteArrayList{"a", "b"}, QByteArrayList{"--port", "zz", "a"},
-                                      QByteArrayList{"--port=", "a"}}) {
-        error.clear();
-        EXPECT_FALSE(parseRunnerArguments(bad, &error)) << bad.join(' ').toStdString();
-        EXPECT_FALSE(error.isEmpty());
+    using Action = RunnerOptions::Action;
+    const struct {
+        QByteArrayList args;
+        Action action;
+        const char* port;
+        bool portGiven;
+        QByteArray file;
+    } good[] = {
+        {{"--port", "LPT1", "a.cde"}, Action::Run, "LPT1", true, "a.cde"},
+        {{"b.cde"}, Action::Run, "LPT2", false, "b.cde"},
+        {{"--port=956", "b.prg"}, Action::Run, "956", true, "b.prg"},
+        {{"b.cde", "--port", "$D010"}, Action::Run, "$D010", true, "b.cde"},
+        {{"--", "-x.cde"}, Action::Run, "LPT2", false, "-x.cde"},
+        {{"-"}, Action::Run, "LPT2", false, "-"},
+        {{"--help"}, Action::Help, "LPT2", false, ""},
+        {{"--port", "LPT1", "-h", "a.cde"}, Action::Help, "LPT1", true, ""},
+        {{"a.cde", "--version", "--bogus"}, Action::Version, "LPT2", false, "a.cde"},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QString error;
+        const auto o = parseRunnerArguments(c.args, &error);
+        ASSERT_TRUE(o) << error.toStdString();
+        EXPECT_EQ(o->action, c.action);
+        EXPECT_EQ(o->portName, QString::fromLatin1(c.port));
+        EXPECT_EQ(o->portGiven, c.portGiven);
+        EXPECT_EQ(o->codeFile, c.file);
+    }
+
+    const struct {
+        QByteArrayList args;
+        const char* error;
+    } bad[] = {
+        {{}, "no code file given"},
+        {{"--port"}, "--port needs a port: LPT1, LPT2 or an address"},
+        {{"--bogus", "a"}, "unrecognized option '--bogus'"},
+        {{"-x", "a"}, "unrecognized option '-x'"},
+        {{"a", "b"}, "only one code file can be run, got 'b' too"},
+        {{"--", "a", "--port"}, "only one code file can be run, got '--port' too"},
+        {{"--port", "zz", "a"}, "'zz' is not a port: give LPT1, LPT2 or an address"},
+        {{"--port=", "a"}, "'' is not a port: give LPT1, LPT2 or an address"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QString error;
+        EXPECT_FALSE(parseRunnerArguments(c.args, &error));
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
     }
 }
 

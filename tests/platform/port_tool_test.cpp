@@ -33,6 +33,7 @@ TEST(PortToolArgs, GoodArguments)
          Action::Pins, 888, {{15, true}, {13, false}, {11, true}, {10, false}, {12, true}}},
         {{"--help"}, Action::Help, 632, {}},
         {{"--port", "LPT1", "-h"}, Action::Help, 888, {}},
+        {{"--version", "--bogus"}, Action::Version, 632, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -56,7 +57,7 @@ TEST(PortToolArgs, BadArgumentsAreExplained)
         {{"--port", "LPT3", "show"}, "'LPT3' is not a port"},
         {{"--port", "", "show"}, "'' is not a port"},
         {{"--port", "1", "--port", "2", "show"}, "--port given twice"},
-        {{"--verbose", "show"}, "unknown option '--verbose'"},
+        {{"--verbose", "show"}, "unrecognized option '--verbose'"},
         {{"status"}, "unknown command 'status'"},
         {{"show", "15=1"}, "'show' takes no arguments"},
         {{"pins"}, "needs at least one PIN=LEVEL"},
@@ -145,7 +146,8 @@ TEST_F(PortToolTest, DrivesThePinsBesideARunningController)
 TEST_F(PortToolTest, BadArgumentsExitWithAMessageAndTouchNothing)
 {
     EXPECT_EQ(run({"pins", "14=1"}), 2);
-    EXPECT_TRUE(err.startsWith(u"zendrell-port: '14=1': pin 14 is not an input pin")) << err.toStdString();
+    EXPECT_EQ(err, u"zendrell-port: '14=1': pin 14 is not an input pin (10, 11, 12, 13 or 15); "
+                   u"try 'zendrell-port --help'\n");
     EXPECT_EQ(out, QString());
     EXPECT_FALSE(QFile::exists(place.fileFor(632)));
 }
@@ -162,7 +164,8 @@ TEST_F(PortToolTest, AnUnusablePortFolderIsReported)
 TEST_F(PortToolTest, HelpShowsUsage)
 {
     EXPECT_EQ(run({"--help"}), 0);
-    EXPECT_TRUE(out.startsWith(u"usage: zendrell-port [--port LPT1|LPT2|ADDRESS] show"));
+    EXPECT_TRUE(out.startsWith(u"Usage: zendrell-port [--port PORT] show\n")) << out.toStdString();
+    EXPECT_EQ(err, QString());
 }
 
 } // namespace

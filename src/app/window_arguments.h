@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace zendrell {
+
+// The window's command line, read before the Qt application object is built,
+// so that --help and --version need no display. Qt's own options for the
+// window (-platform NAME, -style NAME, -reverse ...) pass: the application
+// object takes them afterwards.
+struct WindowOptions {
+    enum class Action { Open, Help, Version };
+    Action action = Action::Open;
+};
+
+// Parses the arguments without the program name. On failure returns nothing
+// and sets `error` to the problem, without the program's name.
+std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QString* error);
+
+// What --help prints.
+QString windowHelpText();
+
+} // namespace zendrell

@@ -1,0 +1,180 @@
+// The command lines of the three executables: the window's options, the one
+// line a bad argument gives, and the real processes' streams and exit codes.
+#include "app/window_arguments.h"
+#include "platform/command_line.h"
+
+#include <QByteArray>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace zendrell;
+
+TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
+{
+    using Action = WindowOptions::Action;
+    const struct {
+        QStringList args;
+        Action action;
+    } good[] = {
+        {{}, Action::Open},
+        {{"-platform", "offscreen"}, Action::Open},
+        {{"--platform", "offscreen", "-reverse"}, Action::Open},
+        {{"-style=Fusion", "-stylesheet", "a.qss", "-qwindowgeometry", "800x600+0+0"}, Action::Open},
+        {{"-qmljsdebugger=port:1234"}, Action::Open},
+        {{"--help"}, Action::Help},
+        {{"-style", "--version"}, Action::Open}, // --version is the style's name
+        {{"-reverse", "-h"}, Action::Help},
+        {{"-platform", "offscreen", "--version", "--bogus"}, Action::Version},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QString error;
+        const auto o = parseWindowArguments(c.args, &error);
+        ASSERT_TRUE(o) << error.toStdString();
+        EXPECT_EQ(o->action, c.action);
+    }
+
+    const struct {
+        QStringList args;
+        const char* error;
+    } bad[] = {
+        {{"--bogus"}, "unrecognized option '--bogus'"},
+        {{"-platform", "offscreen", "-x"}, "unrecognized option '-x'"},
+        {{"-platform=offscreen"}, "unrecognized option '-platform=offscreen'"},
+        {{"-reverse=1"}, "unrecognized option '-reverse=1'"},
+        {{"-qmljsdebugger"}, "unrecognized option '-qmljsdebugger'"},
+        {{"-platform"}, "option '-platform' requires an argument"},
+        {{"plant.prg"}, "unexpected argument 'plant.prg'"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QString error;
+        EXPECT_FALSE(parseWindowArguments(c.args, &error));
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+    }
+}
+
+TEST(ArgumentErrorLine, IsOneReadableLine)
+{
+    const struct {
+        QString problem;
+        QString line;
+    } cases[] = {
+        {"unrecognized option '--foo'", "zendrell-run: unrecognized option '--foo'; try 'zendrell-run --help'\n"},
+        {"got 'a\nb\r' too", "zendrell-run: got 'a?b?' too; try 'zendrell-run --help'\n"},
+        {QString(5000, u'x'), "zendrell-run: " + QString(199, u'x') + QChar(0x2026) + "; try 'zendrell-run --help'\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(argumentErrorLine(u"zendrell-run", c.problem), c.line);
+}
+
+namespace {
+
+struct Finished {
+    int exitStatus = -1; // -1: ended by a signal
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray readAll(int fd)
+{
+    QByteArray bytes;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(fd, chunk, sizeof chunk)) > 0)
+        bytes.append(chunk, n);
+    return bytes;
+}
+
+// Runs `path` with `args` and no display at all, so that a window that
+// tried to open would fail, and waits for it to end. The outputs are short:
+// reading one pipe after the other cannot block the process.
+Finished run(const char* path, const QByteArrayList& args)
+{
+    int out[2], err[2];
+    EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+    QByteArrayList argBytes{QByteArray(path)};
+    argBytes += args;
+    std::vector<char*> argv;
+    for (QByteArray& a : argBytes)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    QByteArrayList envBytes{"QT_QPA_PLATFORM=xcb"};
+    for (char** e = environ; *e; ++e) {
+        const QByteArray entry(*e);
+        if (!entry.startsWith("DISPLAY=") && !entry.startsWith("WAYLAND_DISPLAY=") &&
+            !entry.startsWith("QT_QPA_PLATFORM="))
+            envBytes << entry;
+    }
+    std::vector<char*> envp;
+    for (QByteArray& e : envBytes)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = -1;
+    EXPECT_EQ(::posix_spawn(&pid, path, &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    Finished f;
+    f.out = readAll(out[0]);
+    f.err = readAll(err[0]);
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        f.exitStatus = WEXITSTATUS(status);
+    return f;
+}
+
+} // namespace
+
+// --help and --version on standard output with exit status 0, a bad argument
+// as one line on standard error with exit status 2, for every executable, and
+// for the window without a display.
+TEST(CommandLineProcess, HelpVersionAndBadArguments)
+{
+    const QByteArray version = ZENDRELL_PROJECT_VERSION;
+    struct Program {
+        const char* path;
+        QByteArray name;
+    };
+    std::vector<Program> programs{{ZENDRELL_RUN_PATH, "zendrell-run"}, {ZENDRELL_PORT_PATH, "zendrell-port"}};
+#ifdef ZENDRELL_WINDOW_PATH
+    programs.push_back({ZENDRELL_WINDOW_PATH, "zendrell"});
+#endif
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.name.toStdString());
+        const Finished v = run(p.path, {"--version"});
+        EXPECT_EQ(v.exitStatus, 0);
+        EXPECT_TRUE(v.out.startsWith(p.name + " (Zendrell) " + version + "\n")) << v.out.toStdString();
+        EXPECT_EQ(v.err, QByteArray());
+
+        const Finished h = run(p.path, {"--help"});
+        EXPECT_EQ(h.exitStatus, 0);
+        EXPECT_TRUE(h.out.startsWith("Usage: " + p.name + " ")) << h.out.toStdString();
+        EXPECT_TRUE(h.out.contains("--version")) << h.out.toStdString();
+        EXPECT_EQ(h.err, QByteArray());
+
+        const Finished bad = run(p.path, {"--foo"});
+        EXPECT_EQ(bad.exitStatus, 2);
+        EXPECT_EQ(bad.out, QByteArray());
+        EXPECT_EQ(bad.err, p.name + ": unrecognized option '--foo'; try '" + p.name + " --help'\n");
+    }
+
+    const Finished none = run(ZENDRELL_RUN_PATH, {});
+    EXPECT_EQ(none.exitStatus, 2);
+    EXPECT_EQ(none.err, "zendrell-run: no code file given; try 'zendrell-run --help'\n");
+}
