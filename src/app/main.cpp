@@ -49,10 +49,12 @@ int main(int argc, char* argv[])
     Controller& controller = session.controller();
 
     // The settings file beside the executable, or in the user's
-    // configuration folder where the executable's folder is not writable.
+    // configuration folder where the executable's folder is not writable or
+    // is where the package installs programs.
     ui::QtFileDialogs fileDialogs;
     session.files().setFileDialogs(&fileDialogs);
-    session.files().setPlaces(filePlacesFor(QCoreApplication::applicationFilePath(), systemUserFolders()));
+    session.files().setPlaces(filePlacesFor(QCoreApplication::applicationFilePath(),
+                                           systemUserFolders(QStringLiteral(ZENDRELL_INSTALLED_PROGRAMS_FOLDER))));
 
     ui::MainWindow window(session);
     dialogs.setMainWindow(&window);

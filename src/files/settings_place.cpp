@@ -8,16 +8,29 @@ namespace zendrell {
 
 namespace {
 
+bool isInstalledProgramsFolder(const QString& folder, const UserFolders& folders)
+{
+    if (folders.installedProgramsFolder.isEmpty())
+        return false;
+    const QString installed = QDir::cleanPath(folders.installedProgramsFolder);
+    // /bin is /usr/bin on a merged system: compare where the links lead too.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return QDir::cleanPath(folder) == installed
+           || (!canonical.isEmpty() && canonical == QFileInfo(installed).canonicalFilePath());
+}
+
 bool executableFolderWritable(const QFileInfo& executable, const UserFolders& folders)
 {
-    return folders.isWritableFolder && folders.isWritableFolder(executable.absolutePath());
+    return folders.isWritableFolder && !isInstalledProgramsFolder(executable.absolutePath(), folders)
+           && folders.isWritableFolder(executable.absolutePath());
 }
 
 } // namespace
 
-UserFolders systemUserFolders()
+UserFolders systemUserFolders(const QString& installedProgramsFolder)
 {
     UserFolders f;
+    f.installedProgramsFolder = installedProgramsFolder;
     f.isWritableFolder = [](const QString& folder) {
         const QFileInfo info(folder);
         return info.isDir() && info.isWritable();

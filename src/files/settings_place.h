@@ -11,11 +11,14 @@ struct UserFolders {
     std::function<bool(const QString& folder)> isWritableFolder;
     QString configFolder;    // the user's configuration folder, e.g. ~/.config
     QString documentsFolder; // the user's documents folder, e.g. ~/Documents
+    // The folder the package installs programs into (/usr/bin): never counted
+    // writable, so that a superuser's settings do not land among the programs.
+    QString installedProgramsFolder;
 };
 
 // The folders of the running system (QStandardPaths) and a writability check
 // on the file system.
-UserFolders systemUserFolders();
+UserFolders systemUserFolders(const QString& installedProgramsFolder = {});
 
 // The settings file: the executable's path with its extension replaced by
 // ".ini" (added when it has none) when the executable's folder is writable

@@ -43,6 +43,22 @@ TEST(SettingsPlace, NextToAWritableExecutableElseInTheUsersFolders)
     }
 }
 
+TEST(SettingsPlace, TheInstalledProgramsFolderIsNeverTheSettingsPlace)
+{
+    // A superuser can write to /usr/bin; the settings still go to the
+    // configuration folder. A copy elsewhere keeps them beside itself.
+    UserFolders folders;
+    folders.isWritableFolder = [](const QString&) { return true; };
+    folders.configFolder = QStringLiteral("/root/.config");
+    folders.documentsFolder = QStringLiteral("/root/Documents");
+    folders.installedProgramsFolder = QStringLiteral("/usr/bin/");
+    EXPECT_EQ(settingsFilePath(QStringLiteral("/usr/bin/zendrell"), folders),
+              QStringLiteral("/root/.config/zendrell/zendrell.ini"));
+    EXPECT_EQ(fileDialogFolder(QStringLiteral("/usr/bin/zendrell"), folders), QStringLiteral("/root/Documents"));
+    EXPECT_EQ(settingsFilePath(QStringLiteral("/home/u/zendrell/zendrell"), folders),
+              QStringLiteral("/home/u/zendrell/zendrell.ini"));
+}
+
 TEST(SettingsPlace, TheSystemCheckSeesWritableFolders)
 {
     QTemporaryDir dir;
