@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Zendrell builds with (only those missing).
+# Installs the Debian packages Zendrell builds with (only those missing);
+# `install-deps.sh fuzz` adds those of tools/packages-fuzz.txt.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t wanted < <(grep -v '^\s*#' "$here/packages.txt" | grep -v '^\s*$')
+lists=("$here/packages.txt")
+for extra in "$@"; do lists+=("$here/packages-$extra.txt"); done
+mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | grep -v '^\s*$')
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
