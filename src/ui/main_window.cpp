@@ -1,6 +1,8 @@
 #include "main_window.h"
 
 #include "about_box.h"
+#include "code_highlighter.h"
+#include "code_line_tips.h"
 #include "colour_paint.h"
 #include "clip_widget.h"
 #include "controller_page.h"
@@ -34,6 +36,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -92,6 +95,8 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     // writes nothing into the code: it moves the focus, as in any field.
     codeEditor_->setTabChangesFocus(true);
     bindPlainText(codeEditor_, session.fields().code, CodeShownLineLength);
+    codeHighlighter_ = new CodeHighlighter(codeEditor_, session.fields().code, CodeShownLineLength);
+    installCodeLineTips(codeEditor_);
     labelsPage_ = new LabelsEventsPage(session);
     timersPage_ = new TimersCountersPage(session);
     quickHelp_ = new QuickHelpView;
@@ -115,6 +120,10 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     portStatus_ = new QLabel(this);
     portStatus_->setObjectName(QStringLiteral("portStatus"));
     statusBar()->addWidget(portStatus_, 1);
+    scanRate_ = new QLabel(this);
+    scanRate_->setObjectName(QStringLiteral("scanRate"));
+    scanRate_->hide();
+    statusBar()->addPermanentWidget(scanRate_);
     statusBar()->setSizeGripEnabled(false);
 
     // The boxes live from start to end: Information, About (and the time
@@ -420,6 +429,23 @@ void MainWindow::labelsChanged()
         controllerPage_->setOutputLabelColour(n, paintColour(colours.output(n), palette));
         controllerPage_->outputLabel(n)->setText(s.outputCaptions[static_cast<std::size_t>(n)]);
     }
+}
+
+void MainWindow::scanMeterChanged()
+{
+    const QString text = session_.controller().scanMeter().text();
+    scanRate_->setText(text);
+    scanRate_->setVisible(!text.isEmpty());
+}
+
+void MainWindow::showCodeLine(int line)
+{
+    const QTextBlock block = codeEditor_->document()->findBlockByNumber(line - 1);
+    if (!block.isValid())
+        return;
+    codeEditor_->setTextCursor(QTextCursor(block));
+    codeEditor_->centerCursor();
+    codeEditor_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::testerOutputLampsChanged(std::uint8_t lamps)
