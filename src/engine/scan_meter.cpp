@@ -28,6 +28,8 @@ void ScanMeter::stop()
 {
     running_ = false;
     timer_->setEnabled(false);
+    shownRate_ = 0;
+    shownLastScanNs_ = -1;
     setText(QString());
 }
 

@@ -37,7 +37,8 @@ public:
 
     bool running() const { return running_; }
     // As of the last refresh: scans per second (rounded), and the last scan's
-    // length in nanoseconds (-1 before the first scan of the run ended).
+    // length in nanoseconds (-1 before the first scan of the run ended); 0
+    // and -1 while stopped.
     std::int64_t scansPerSecond() const { return shownRate_; }
     std::int64_t lastScanNs() const { return shownLastScanNs_; }
     // "1 234 567 scans/s, last scan 12 µs" (digits grouped by a no-break
