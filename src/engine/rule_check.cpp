@@ -227,7 +227,7 @@ QString LineCheck::reasons() const
     return out.join(QLatin1Char('\n'));
 }
 
-LineCheck checkCodeLine(const QString& line)
+LineCheck checkCodeLine(const QString& line, qsizetype wordsUpTo)
 {
     LineCheck check;
     check.kind = lineKind(line);
@@ -246,6 +246,8 @@ LineCheck checkCodeLine(const QString& line)
     const SplitResult split = splitRule(lower, [] {});
 
     forEachPiece(lower, [&](const Piece& p) {
+        if (p.span.start >= wordsUpTo)
+            return false;
         if (p.span.length == 0)
             return true;
         const QStringView text = QStringView(lower).mid(p.span.start, p.span.length);

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace zendrell {
@@ -56,7 +57,8 @@ struct LineCheck {
 // Checks one line of code as Run would take it (after lower-casing), with the
 // same splitting, the same evaluation steps and the same point map, and none
 // of Run's side effects. Faults that only evaluation shows are reported as far
-// as the line alone tells them.
-LineCheck checkCodeLine(const QString& line);
+// as the line alone tells them. Words that begin at or past `wordsUpTo` are
+// not listed (a caller that colours only the start of a long line).
+LineCheck checkCodeLine(const QString& line, qsizetype wordsUpTo = std::numeric_limits<qsizetype>::max());
 
 } // namespace zendrell

@@ -3,8 +3,10 @@
 #include "base/field.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QPlainTextEdit>
 #include <QTextBlockUserData>
+#include <QTextDocument>
 
 namespace zendrell::ui {
 
@@ -16,6 +18,13 @@ public:
     explicit LineReasons(QString text) : text(std::move(text)) {}
     QString text;
 };
+
+// No rule is near this long; past it a line's words keep the plain colour,
+// so that a line of thousands of words is laid out as one piece.
+constexpr qsizetype ColouredLength = 1000;
+// Run takes 100 lines; a text of many thousands (a file that is no program)
+// is coloured only this far, so that loading it costs no more than showing it.
+constexpr int ColouredLines = 1000;
 
 bool darkBase(const QPalette& palette)
 {
@@ -41,6 +50,14 @@ CodeHighlighter::CodeHighlighter(QPlainTextEdit* editor, const Field& code, int 
       colours_(coloursFor(editor->palette()))
 {
     editor->installEventFilter(this);
+    blockCount_ = editor->document()->blockCount();
+    // Lines deleted above the coloured ones bring uncoloured ones up.
+    connect(editor->document(), &QTextDocument::blockCountChanged, this, [this](int count) {
+        const int removed = blockCount_ - count;
+        blockCount_ = count;
+        for (int n = std::max(0, ColouredLines - removed); n < std::min(count, ColouredLines); ++n)
+            rehighlightBlock(document()->findBlockByNumber(n));
+    });
 }
 
 bool CodeHighlighter::eventFilter(QObject* watched, QEvent* event)
@@ -79,7 +96,11 @@ QString CodeHighlighter::wholeLine(const QString& shown) const
 
 void CodeHighlighter::highlightBlock(const QString& text)
 {
-    const LineCheck check = checkCodeLine(wholeLine(text));
+    if (currentBlock().blockNumber() >= ColouredLines) {
+        setCurrentBlockUserData(nullptr);
+        return;
+    }
+    const LineCheck check = checkCodeLine(wholeLine(text), ColouredLength);
 
     if (!check.fine()) {
         QTextCharFormat mark;

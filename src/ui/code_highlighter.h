@@ -53,6 +53,7 @@ private:
     const Field& code_;
     int shownLineLength_;
     Colours colours_;
+    int blockCount_ = 1;
     mutable unsigned linesRevision_ = 0;
     mutable bool linesTaken_ = false;
     mutable QStringList lines_;

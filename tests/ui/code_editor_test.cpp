@@ -161,6 +161,26 @@ TEST_F(CodeEditorTest, ALineShownCutIsCheckedWhole)
     EXPECT_EQ(formatAt(block(1), 0).underlineColor(), w.codeHighlighter()->colours().stops);
 }
 
+TEST_F(CodeEditorTest, AVeryLongTextIsColouredAsFarAsTheThousandthLine)
+{
+    QStringList lines(1200, QStringLiteral("out 1"));
+    lines[990] = lines[1050] = QStringLiteral("inptu 1 out 2");
+    rig->setup.code.set(lines.join(u'\n'));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(formatAt(block(990), 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+    EXPECT_EQ(formatAt(block(1050), 0).underlineStyle(), QTextCharFormat::NoUnderline);
+    EXPECT_FALSE(formatAt(block(1100), 0).hasProperty(QTextFormat::ForegroundBrush)); // not coloured
+    // Deleting lines above brings the line under the thousandth: it is marked.
+    QTextCursor c(block(0));
+    c.setPosition(block(100).position(), QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(block(950).text(), QStringLiteral("inptu 1 out 2"));
+    EXPECT_EQ(formatAt(block(950), 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+    EXPECT_EQ(formatAt(block(890), 0).underlineStyle(), QTextCharFormat::WaveUnderline);
+    EXPECT_EQ(formatAt(block(999), 0).foreground().color(), w.codeHighlighter()->colours().keyword);
+}
+
 TEST_F(CodeEditorTest, AfterALineErrorTheCursorGoesToThatLine)
 {
     const QString code = QStringLiteral("out 1\n\ninptu 2 out 3\nout 4");
