@@ -138,6 +138,11 @@ TEST(RuleCheck, MarksEveryWordWithItsKindAndPlace)
     };
     for (const auto& c : cases)
         EXPECT_EQ(checkCodeLine(QString::fromUtf8(c.line)).words, c.words) << c.line;
+
+    // Words listed only as far as asked; the verdict stays the line's.
+    const LineCheck start = checkCodeLine(QStringLiteral("input 1 out x"), 8);
+    EXPECT_EQ(start.words, (std::vector<WordMark>{{{0, 5}, K::Keyword}, {{6, 1}, K::PointNumber}}));
+    EXPECT_EQ(start.worst(), RuleFault::Stops);
 }
 
 // The check and a real Run on the core agree on every line of the corpus:
