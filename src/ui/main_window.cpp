@@ -8,6 +8,7 @@
 #include "controller_page.h"
 #include "daily_page.h"
 #include "dates_page.h"
+#include "elided_label.h"
 #include "window/session.h"
 #include "event_log_view.h"
 #include "field_binding.h"
@@ -117,7 +118,9 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     setCentralWidget(central);
 
     buildMenus();
-    portStatus_ = new QLabel(this);
+    // The port status gives way to the scan rate beside it, its end shown
+    // cut with an ellipsis.
+    portStatus_ = new ElidedLabel(this);
     portStatus_->setObjectName(QStringLiteral("portStatus"));
     statusBar()->addWidget(portStatus_, 1);
     scanRate_ = new QLabel(this);

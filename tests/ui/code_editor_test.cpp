@@ -216,7 +216,13 @@ TEST_F(CodeEditorTest, AfterALineErrorTheCursorGoesToThatLine)
 TEST_F(CodeEditorTest, TheStatusLineShowsTheScanRateBesideThePortWhileRunning)
 {
     w.show();
-    w.setPortStatus(QStringLiteral("Port 632 (0x278): simulated port"));
+    // Long enough to fill the line: it gives way, the window keeps its width.
+    const QString portText = QStringLiteral("Port 632 (0x278): simulated port /run/user/1000/zendrell/port-632 "
+                                            "(/dev/parport0: Permission denied; add your user to the group that "
+                                            "owns /dev/parport0 (usually lp) and log in again)");
+    w.setPortStatus(portText);
+    QCoreApplication::processEvents();
+    const int width = w.width();
     rig->setup.code.set(QStringLiteral("input 1 out 2"));
     QLabel* rate = w.scanRateLabel();
     QLabel* port = w.portStatusLabel();
@@ -232,7 +238,9 @@ TEST_F(CodeEditorTest, TheStatusLineShowsTheScanRateBesideThePortWhileRunning)
         if (n == 4000 || n == 6000 || n == 17000) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             seen.push_back({rate->text(), rate->isVisible(),
-                            port->isVisible() && port->geometry().right() < rate->geometry().left()});
+                            port->isVisible() && port->geometry().right() < rate->geometry().left() &&
+                                rate->geometry().right() < w.statusBar()->width() &&
+                                w.minimumSizeHint().width() <= width});
         }
     };
     rig->stopAfter = 18000;
@@ -248,7 +256,8 @@ TEST_F(CodeEditorTest, TheStatusLineShowsTheScanRateBesideThePortWhileRunning)
     EXPECT_TRUE(seen[2].besidePort);
     // Stopped: the rate goes, the port stays.
     EXPECT_FALSE(rate->isVisible());
-    EXPECT_EQ(port->text(), QStringLiteral("Port 632 (0x278): simulated port"));
+    EXPECT_EQ(port->text(), portText);
+    EXPECT_EQ(w.width(), width);
 }
 
 } // namespace
