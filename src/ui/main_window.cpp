@@ -125,6 +125,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     statusBar()->addWidget(portStatus_, 1);
     scanRate_ = new QLabel(this);
     scanRate_->setObjectName(QStringLiteral("scanRate"));
+    scanRate_->setContentsMargins(6, 0, 4, 0); // clear of the port status and the window's edge
     scanRate_->hide();
     statusBar()->addPermanentWidget(scanRate_);
     statusBar()->setSizeGripEnabled(false);
