@@ -106,7 +106,7 @@ void CodeHighlighter::highlightBlock(const QString& text)
         QTextCharFormat mark;
         mark.setUnderlineStyle(QTextCharFormat::WaveUnderline);
         const RuleFault worst = check.worst();
-        mark.setUnderlineColor(worst >= RuleFault::Stops ? colours_.stops : colours_.note);
+        mark.setUnderlineColor(worst >= RuleFault::MayStop ? colours_.stops : colours_.note);
         setFormat(0, static_cast<int>(text.size()), mark);
         setCurrentBlockUserData(new LineReasons(check.reasons()));
     } else {

@@ -29,7 +29,7 @@ public:
         QColor number;
         QColor comment;
         QColor bad;
-        QColor stops; // the underline of a line Run stops on
+        QColor stops; // the underline of a line Run stops on, or may
         QColor note;  // the underline of a line that runs but does less than it says
     };
     static Colours coloursFor(const QPalette& palette);

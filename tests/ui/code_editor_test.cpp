@@ -78,7 +78,8 @@ const QString Sample = QStringLiteral("; a note\n"
                                       "input 1 and not input 16 out 2\n"
                                       "inptu 1 out 2\n"
                                       "input 1 out 99\n"
-                                      "out 3");
+                                      "out 3\n"
+                                      "input 1 and input");
 
 TEST_F(CodeEditorTest, ColoursWordsAndMarksLinesOnLightAndDarkPalettes)
 {
@@ -114,7 +115,8 @@ TEST_F(CodeEditorTest, ColoursWordsAndMarksLinesOnLightAndDarkPalettes)
         }
         EXPECT_EQ(formatAt(bad, 8).foreground().color(), colours.keyword); // "out" after the bad word
 
-        EXPECT_EQ(formatAt(block(3), 12).underlineColor(), colours.note); // out 99
+        EXPECT_EQ(formatAt(block(3), 12).underlineColor(), colours.note);  // out 99
+        EXPECT_EQ(formatAt(block(5), 12).underlineColor(), colours.stops); // stops when input 1 is on
         for (int n : {0, 4})
             EXPECT_EQ(formatAt(block(n), 1).underlineStyle(), QTextCharFormat::NoUnderline) << n;
     }
