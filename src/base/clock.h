@@ -9,12 +9,16 @@
 namespace zendrell {
 
 // Where the controller learns the time: the local wall clock for time stamps
-// and calendar events, and a monotonic millisecond count for interval timers.
+// and calendar events, a monotonic millisecond count for interval timers, and
+// a monotonic nanosecond count for measuring the scan.
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
     virtual std::int64_t monotonicMs() const = 0;
+    // Cheap enough to read once per scan. A clock without a finer count gives
+    // its milliseconds.
+    virtual std::int64_t monotonicNs() const { return monotonicMs() * 1'000'000; }
     // The local wall-clock time as milliseconds since 1970-01-01 00:00 local
     // time (no zone: what the calendar compares its moments with). Cheap enough
     // to read at every evaluation step.
@@ -33,6 +37,7 @@ public:
     SystemClock() { elapsed_.start(); }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     std::int64_t monotonicMs() const override { return elapsed_.elapsed(); }
+    std::int64_t monotonicNs() const override { return elapsed_.nsecsElapsed(); }
     std::int64_t localMs() const override { return wall_.localMs(); }
 
 private:

@@ -3,6 +3,7 @@
 #include "base/conversion_error.h"
 #include "base/number_text.h"
 #include "base/text_elide.h"
+#include "rule_steps.h"
 
 #include <QLocale>
 
@@ -13,7 +14,8 @@ Controller::Controller(Services services, SetupModel& setup, EventSchedule& sche
       setup_(setup),
       schedule_(schedule),
       timers_(services.timers, setup.timerPresets, [this](int k) { view_->timerAnimationChanged(k); }),
-      flasher_(services.timers)
+      flasher_(services.timers),
+      scanMeter_(services.clock, services.timers, [this] { view_->scanMeterChanged(); })
 {
     log_.onLineChanged = [this](int i) { view_->logLineChanged(i); };
     log_.onCleared = [this] { view_->logCleared(); };
@@ -66,6 +68,7 @@ void Controller::stop()
     state_.lineDone = true;
     timers_.freeze();
     flasher_.enable(false);
+    scanMeter_.stop();
     state_.stopRequested = true;
     ++stopCount_;
     ControlsState c = controls_;
@@ -131,7 +134,7 @@ void Controller::runScanCycle()
         stop();
         services_.dialogs.showMessage(icon, title, text, BoxPlacement::ProgramError);
     };
-    if (program()->lines.size() > 100) {
+    if (program()->lines.size() > static_cast<std::size_t>(MaxProgramLines)) {
         endBeforeStart(QStringLiteral("Program cannot have more than 100 lines."), BoxIcon::Error, QStringLiteral("Error"));
         return;
     }
@@ -143,10 +146,12 @@ void Controller::runScanCycle()
     writeStamped(QStringLiteral("Started"), EventLog::StartedLimit);
 
     const std::uint64_t stopsAtStart = stopCount_;
+    scanMeter_.start();
     while (!state_.stopRequested) {
         if (!scan())
             return;
         services_.pump.yield();
+        scanMeter_.scanDone();
         // A cycle during which the stop procedure ran ends here, whatever has
         // happened to StopRequested since (a nested run clears it).
         if (stopCount_ != stopsAtStart)
@@ -201,6 +206,8 @@ bool Controller::scan()
                     log_.put(QStringLiteral("Error: ") + elideForDisplay(*split.badToken));
                     programError(QStringLiteral("Error in Line %1\r\n%2").arg(i + 1).arg(elideForDisplay(line.text)));
                     log_.raise(-1);
+                    if (lineErrorHandler_)
+                        lineErrorHandler_(static_cast<int>(i) + 1);
                     return false;
                 }
                 if (!line.split) {
@@ -216,74 +223,37 @@ bool Controller::scan()
     return true;
 }
 
+// The rule's steps on the live points.
+struct Controller::LiveSteps {
+    Controller& c;
+
+    using Value = bool;
+    bool begin()
+    {
+        c.state_.lineDone = false;
+        return true;
+    }
+    bool done() const { return c.state_.lineDone; }
+    void beginStep()
+    {
+        c.services_.pump.yield();
+        ++c.steps_;
+        c.schedule_.refresh();
+    }
+    void finish() { c.state_.lineDone = true; }
+    bool andInput(bool v, const Token& t, std::size_t) { return v ? c.get(t) : false; }
+    bool andNotInput(bool v, const Token& t, std::size_t) { return v ? !c.get(t) : false; }
+    bool orInput(bool v, const Token& t, std::size_t) { return v ? true : c.get(t); }
+    bool orNotInput(bool v, const Token& t, std::size_t) { return v ? true : !c.get(t); }
+    void drive(const Token& t, std::size_t, bool v) { c.setOutput(t, v); }
+    void notBeforeOut(std::size_t) { finish(); }
+    void stuck(std::size_t) { finish(); }
+};
+
 void Controller::evaluate(const std::vector<Token>& tokens)
 {
-    static const Token empty;
-    const std::size_t size = tokens.size();
-    auto at = [&](std::size_t pos) -> const Token& { return pos < size ? tokens[pos] : empty; };
-
-    state_.lineDone = false;
-    bool v = true;
-    std::size_t pos = 0;
-    while (!state_.lineDone) {
-        services_.pump.yield();
-        ++steps_;
-        schedule_.refresh();
-        bool matched = false;
-        if (at(pos).semicolon) {
-            state_.lineDone = true;
-            matched = true;
-        }
-        if (at(pos).kind == Token::Not) {
-            const bool outFollows = at(pos + 1).kind == Token::Out;
-            if (v)
-                v = !get(at(pos + 2));
-            pos += 3;
-            if (outFollows)
-                state_.lineDone = true;
-            matched = true;
-        }
-        if (at(pos).kind == Token::Input) {
-            if (v)
-                v = get(at(pos + 1));
-            pos += 2;
-            matched = true;
-        }
-        if (at(pos).kind == Token::Or) {
-            if (at(pos + 1).kind == Token::Not) {
-                if (!v)
-                    v = !get(at(pos + 3));
-                pos += 4;
-            } else {
-                if (!v)
-                    v = get(at(pos + 2));
-                pos += 3;
-            }
-            matched = true;
-        }
-        if (at(pos).kind == Token::And) {
-            if (at(pos + 1).kind == Token::Not) {
-                if (v)
-                    v = !get(at(pos + 3));
-                pos += 4;
-            } else {
-                if (v)
-                    v = get(at(pos + 2));
-                pos += 3;
-            }
-            matched = true;
-        }
-        if (at(pos).kind == Token::Out) {
-            setOutput(at(pos + 1), v);
-            pos += 2;
-            state_.lineDone = true;
-            matched = true;
-        }
-        // A stray token, or the end of the tokens without "out", can never
-        // advance: the rule ends here without driving an output.
-        if (!matched)
-            state_.lineDone = true;
-    }
+    LiveSteps steps{*this};
+    evaluateRule(tokens, steps);
 }
 
 } // namespace zendrell

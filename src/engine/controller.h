@@ -13,12 +13,14 @@
 #include "event_log.h"
 #include "flasher.h"
 #include "program_code.h"
+#include "scan_meter.h"
 #include "setup/setup_model.h"
 #include "switch_on_edge.h"
 #include "timer_bank.h"
 #include "view.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -47,6 +49,9 @@ public:
 
     void setView(View* view) { view_ = view ? view : &nullView_; }
     View& view() { return *view_; }
+    // Told the line number (from 1) after a run stopped with "Error in Line N"
+    // and its box was closed.
+    void setLineErrorHandler(std::function<void(int line)> handler) { lineErrorHandler_ = std::move(handler); }
 
     // --- Commands (each catches conversion errors and shows the report) ---
     // The Run button: checks and lower-cases the code, then scans until stopped.
@@ -123,6 +128,8 @@ public:
     // Counts evaluation steps (the benchmark's unit of work).
     std::uint64_t evaluationSteps() const { return steps_; }
     const IntervalTimer& flasherTimer() const { return flasher_.timer(); }
+    // Scans per second and the last scan's length while a run scans.
+    const ScanMeter& scanMeter() const { return scanMeter_; }
     Services& services() { return services_; }
 
     // --- For the core's own commands (port menu, tester, pages, files) ---
@@ -144,6 +151,8 @@ private:
         unsigned revision = 0;
         std::vector<CompiledLine> lines;
     };
+
+    struct LiveSteps;
 
     void runScanCycle();
     // Returns false when the run ends at once (a bad token).
@@ -173,6 +182,8 @@ private:
     TimerBank timers_;
     CounterBank counters_;
     Flasher flasher_;
+    ScanMeter scanMeter_;
+    std::function<void(int)> lineErrorHandler_;
     std::array<SwitchOnEdge, 6> messageEdges_; // 1-5
     SwitchOnEdge soundEdge_;
     Field testerDecimal_{QString(), 3};

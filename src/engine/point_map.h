@@ -72,4 +72,14 @@ constexpr PointKind pointKind(std::int32_t n)
     return {};
 }
 
+// Whether a number lies in a range of the point map.
+constexpr bool isMappedPoint(std::int32_t n)
+{
+    for (const PointRange& r : PointRanges) {
+        if (n >= r.first && n <= r.last)
+            return true;
+    }
+    return false;
+}
+
 } // namespace zendrell

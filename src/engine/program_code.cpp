@@ -75,49 +75,69 @@ bool isKeyword(QStringView piece)
 namespace {
 
 // Removes every character of code 32 or below from both ends.
-QStringView trimControl(QStringView s)
+TextSpan trimControl(QStringView line, qsizetype b, qsizetype e)
 {
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b].unicode() <= 32)
+    while (b < e && line[b].unicode() <= 32)
         ++b;
-    while (e > b && s[e - 1].unicode() <= 32)
+    while (e > b && line[e - 1].unicode() <= 32)
         --e;
-    return s.mid(b, e - b);
+    return {b, e - b};
 }
 
 } // namespace
 
-SplitResult splitRule(const QString& line, const std::function<void()>& beforeStep)
+void forEachPiece(QStringView line, const std::function<bool(const Piece&)>& visit)
 {
-    SplitResult result;
     qsizetype start = 0;
     for (;;) {
-        beforeStep();
         const qsizetype blank = line.indexOf(u' ', start);
         if (blank < 0)
             break;
-        const QStringView piece = trimControl(QStringView(line).mid(start, blank - start));
-        if (!piece.isEmpty()) {
-            if (!isKeyword(piece) && !isNum(piece)) {
-                result.badToken = piece.toString();
-                return result;
-            }
-            if (static_cast<int>(result.tokens.size()) >= MaxTokens) {
-                result.badToken = piece.toString();
-                return result;
-            }
-            result.tokens.push_back(Token::classify(piece.toString()));
-        }
+        if (!visit(Piece{trimControl(line, start, blank), false}))
+            return;
         start = blank + 1;
     }
-    const QString last = line.mid(start);
-    if (static_cast<int>(result.tokens.size()) >= MaxTokens) {
-        // An empty last piece past the table reads the same as no piece.
-        if (!last.isEmpty())
-            result.badToken = last;
-        return result;
-    }
-    result.tokens.push_back(Token::classify(last));
+    visit(Piece{{start, line.size() - start}, true});
+}
+
+bool acceptedPiece(QStringView piece)
+{
+    return piece.isEmpty() || isKeyword(piece) || isNum(piece);
+}
+
+SplitResult splitRule(const QString& line, const std::function<void()>& beforeStep)
+{
+    SplitResult result;
+    auto full = [&result] { return static_cast<int>(result.tokens.size()) >= MaxTokens; };
+    auto reject = [&result, &line, &full](const TextSpan& span) {
+        result.badToken = line.mid(span.start, span.length);
+        result.badSpan = span;
+        result.overflow = full();
+    };
+    forEachPiece(line, [&](const Piece& p) {
+        beforeStep();
+        const QStringView text = QStringView(line).mid(p.span.start, p.span.length);
+        if (p.last) {
+            if (!full()) {
+                result.tokens.push_back(Token::classify(text.toString()));
+                result.spans.push_back(p.span);
+            } else if (!text.isEmpty()) {
+                // Past a full table only an empty last piece passes: it
+                // reads the same as no piece.
+                reject(p.span);
+            }
+            return true;
+        }
+        if (text.isEmpty())
+            return true;
+        if (!acceptedPiece(text) || full()) {
+            reject(p.span);
+            return false;
+        }
+        result.tokens.push_back(Token::classify(text.toString()));
+        result.spans.push_back(p.span);
+        return true;
+    });
     return result;
 }
 

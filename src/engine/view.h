@@ -28,6 +28,11 @@ public:
     virtual void showRunWheel() {}
     // The Controller page's label captions and colours were taken anew.
     virtual void labelsChanged() {}
+    // The scan meter's text (Controller::scanMeter()) changed.
+    virtual void scanMeterChanged() {}
+    // The code editor is to put its cursor at the start of line `line`
+    // (from 1, every line counted), and show it.
+    virtual void showCodeLine(int line) { (void)line; }
 
     // --- The I/O Tester page ---
     // Its eight output lamps d1-d8 (bit n-1 = lamp n).

@@ -1,11 +1,14 @@
 #include "main_window.h"
 
 #include "about_box.h"
+#include "code_highlighter.h"
+#include "code_line_tips.h"
 #include "colour_paint.h"
 #include "clip_widget.h"
 #include "controller_page.h"
 #include "daily_page.h"
 #include "dates_page.h"
+#include "elided_label.h"
 #include "window/session.h"
 #include "event_log_view.h"
 #include "field_binding.h"
@@ -34,6 +37,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -92,6 +96,8 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     // writes nothing into the code: it moves the focus, as in any field.
     codeEditor_->setTabChangesFocus(true);
     bindPlainText(codeEditor_, session.fields().code, CodeShownLineLength);
+    codeHighlighter_ = new CodeHighlighter(codeEditor_, session.fields().code, CodeShownLineLength);
+    installCodeLineTips(codeEditor_);
     labelsPage_ = new LabelsEventsPage(session);
     timersPage_ = new TimersCountersPage(session);
     quickHelp_ = new QuickHelpView;
@@ -112,9 +118,16 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     setCentralWidget(central);
 
     buildMenus();
-    portStatus_ = new QLabel(this);
+    // The port status gives way to the scan rate beside it, its end shown
+    // cut with an ellipsis.
+    portStatus_ = new ElidedLabel(this);
     portStatus_->setObjectName(QStringLiteral("portStatus"));
     statusBar()->addWidget(portStatus_, 1);
+    scanRate_ = new QLabel(this);
+    scanRate_->setObjectName(QStringLiteral("scanRate"));
+    scanRate_->setContentsMargins(6, 0, 4, 0); // clear of the port status and the window's edge
+    scanRate_->hide();
+    statusBar()->addPermanentWidget(scanRate_);
     statusBar()->setSizeGripEnabled(false);
 
     // The boxes live from start to end: Information, About (and the time
@@ -420,6 +433,23 @@ void MainWindow::labelsChanged()
         controllerPage_->setOutputLabelColour(n, paintColour(colours.output(n), palette));
         controllerPage_->outputLabel(n)->setText(s.outputCaptions[static_cast<std::size_t>(n)]);
     }
+}
+
+void MainWindow::scanMeterChanged()
+{
+    const QString text = session_.controller().scanMeter().text();
+    scanRate_->setText(text);
+    scanRate_->setVisible(!text.isEmpty());
+}
+
+void MainWindow::showCodeLine(int line)
+{
+    const QTextBlock block = codeEditor_->document()->findBlockByNumber(line - 1);
+    if (!block.isValid())
+        return;
+    codeEditor_->setTextCursor(QTextCursor(block));
+    codeEditor_->centerCursor();
+    codeEditor_->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::testerOutputLampsChanged(std::uint8_t lamps)

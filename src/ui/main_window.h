@@ -22,6 +22,7 @@ class Session;
 namespace zendrell::ui {
 
 class AboutBox;
+class CodeHighlighter;
 class ControllerPage;
 class InformationBox;
 class IoTesterPage;
@@ -62,6 +63,8 @@ public:
     void bottomRowChanged() override;
     void showRunWheel() override;
     void labelsChanged() override;
+    void scanMeterChanged() override;
+    void showCodeLine(int line) override;
     void testerOutputLampsChanged(std::uint8_t lamps) override;
     void testerInputLampsChanged(std::uint8_t lamps) override;
     void testerReadoutChanged() override;
@@ -86,6 +89,9 @@ public:
     QToolButton* helpPanel() const { return helpPanel_; }
     QLabel* fileLabel() const { return fileLabel_; }
     QLabel* portStatusLabel() const { return portStatus_; }
+    // The scan rate on the status line, beside the port status.
+    QLabel* scanRateLabel() const { return scanRate_; }
+    CodeHighlighter* codeHighlighter() const { return codeHighlighter_; }
     QMenu* fileMenu() const { return fileMenu_; }
     // The File menu's items, in their order: "&Load All...", "Load &Code...",
     // "&Save All...", "Save C&ode...", "Save &Event Log...", "E&xit".
@@ -145,6 +151,8 @@ private:
     QPushButton* clearLog_ = nullptr;
     QPushButton* close_ = nullptr;
     QLabel* portStatus_;
+    QLabel* scanRate_;
+    CodeHighlighter* codeHighlighter_;
     QMenu* fileMenu_ = nullptr;
     QMenu* portMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;

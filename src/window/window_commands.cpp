@@ -7,7 +7,36 @@
 #include "labels/colour_chooser.h"
 #include "tester/io_tester.h"
 
+#include <utility>
+
 namespace zendrell {
+
+WindowCommands::WindowCommands(Controller& controller, SetupModel& setup, CalendarEditor& calendar,
+                               FileCommands& files, IoTester& tester)
+    : controller_(controller), setup_(setup), calendar_(calendar), files_(files), tester_(tester)
+{
+    controller_.setLineErrorHandler([this](int line) { codeErrorAt(line); });
+}
+
+WindowCommands::~WindowCommands()
+{
+    controller_.setLineErrorHandler({});
+}
+
+void WindowCommands::codeErrorAt(int line)
+{
+    pendingCodeLine_ = line;
+    pendingCodeRevision_ = setup_.code.revision();
+    if (page_ == Page::ProgramCode)
+        showPendingCodeLine();
+}
+
+void WindowCommands::showPendingCodeLine()
+{
+    const int line = std::exchange(pendingCodeLine_, 0);
+    if (line > 0 && setup_.code.revision() == pendingCodeRevision_)
+        controller_.view().showCodeLine(line);
+}
 
 void WindowCommands::enterPage(Page page)
 {
@@ -22,6 +51,7 @@ void WindowCommands::enterPage(Page page)
         case Page::ProgramCode:
             // Ends every polling loop; a stopped run stays stopped.
             tester_.requestPollStop();
+            showPendingCodeLine();
             break;
         case Page::Controller:
             enterController();

@@ -23,8 +23,10 @@ enum class LabelPanel { Inputs, Outputs };
 class WindowCommands {
 public:
     WindowCommands(Controller& controller, SetupModel& setup, CalendarEditor& calendar, FileCommands& files,
-                   IoTester& tester)
-        : controller_(controller), setup_(setup), calendar_(calendar), files_(files), tester_(tester) {}
+                   IoTester& tester);
+    ~WindowCommands();
+    WindowCommands(const WindowCommands&) = delete;
+    WindowCommands& operator=(const WindowCommands&) = delete;
 
     // The user changed to `page`: the bottom row follows, and the page's
     // entry actions run. Entering the I/O Tester page stops a run and then
@@ -36,6 +38,14 @@ public:
     void showFirstPage(Page page) { page_ = page; }
     Page currentPage() const { return page_; }
     const BottomRow& bottomRow() const { return bottomRow_; }
+
+    // A run stopped with "Error in Line N": the code editor puts its cursor
+    // on line N (View::showCodeLine) at once while the Program Code page is
+    // shown, else when that page is next entered, unless the code has
+    // changed by then.
+    void codeErrorAt(int line);
+    // The line still to be shown, 0 for none.
+    int pendingCodeLine() const { return pendingCodeLine_; }
 
     // The window is shown: the first time, the event log is blanked.
     void windowShown();
@@ -68,6 +78,7 @@ public:
 private:
     void enterTester();
     void enterController();
+    void showPendingCodeLine();
 
     Controller& controller_;
     SetupModel& setup_;
@@ -80,6 +91,8 @@ private:
     Page page_ = Page::Controller;
     BottomRow bottomRow_;
     bool shownOnce_ = false;
+    int pendingCodeLine_ = 0;
+    unsigned pendingCodeRevision_ = 0;
 };
 
 } // namespace zendrell
