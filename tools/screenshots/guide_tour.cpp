@@ -184,6 +184,8 @@ void GuideTour::runPicture()
     showPage(Page::Controller);
     auto pin = [this](int n, bool high) { return [this, n, high] { rig_.setPin(n, high); }; };
     bool taken = false;
+    // Covers the scan meter's last refresh before the picture.
+    constexpr std::int64_t RealisticFrom = 11000;
     const std::vector<Moment> script{
         {200, pin(12, true)}, // the guard is closed
         {600, pin(15, true)}, // Start
@@ -218,7 +220,14 @@ void GuideTour::runPicture()
     std::size_t next = 0;
     const std::int64_t runStart = rig_.clock.monotonicMs();
     rig_.onYield = [&](long) {
-        rig_.clock.advance(1);
+        // A millisecond a step moves the run along quickly; for the last
+        // stretch the clock moves as on a real machine (about 1 µs for eight
+        // steps), so that the status line's scan rate in the picture is one a
+        // user would see.
+        if (rig_.clock.monotonicMs() - runStart < RealisticFrom)
+            rig_.clock.advance(1);
+        else
+            rig_.clock.advanceNs(125);
         const std::int64_t elapsed = rig_.clock.monotonicMs() - runStart;
         while (next < script.size() && script[next].ms <= elapsed)
             script[next++].act();

@@ -33,7 +33,7 @@ public:
     std::function<void(long)> onYield;
     // A run or a polling loop that is still going after this many yields in
     // all is ended, so that a broken script cannot hang.
-    long yieldLimit = 200'000;
+    long yieldLimit = 20'000'000;
 
     // Brings every widget up to date as the event loop would, without running
     // its timers (the animations stay on their frames, so pictures repeat).
