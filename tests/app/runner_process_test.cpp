@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -127,6 +129,19 @@ private:
     int err_ = -1;
 };
 
+// Polls until `done` holds or some seconds have passed: for what another
+// process is to do.
+bool within(int seconds, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        ::usleep(1000);
+    }
+    return true;
+}
+
 class RunnerProcess : public ::testing::Test {
 protected:
     void SetUp() override
@@ -229,6 +244,43 @@ TEST_F(RunnerProcess, ASecondRunnerOnTheSamePortIsToldItIsInUse)
     EXPECT_EQ(bytesOf(portFile(4660)), QByteArray("\x01\x80\x00", 3));
     ::kill(first.pid(), SIGTERM);
     EXPECT_EQ(first.exitStatus(), 0);
+}
+
+// The port file replaced by a symbolic link while the runner runs: the link
+// is never followed, the run goes on, and standard error says what is wrong
+// and, once the path is free again, that the port is back.
+TEST_F(RunnerProcess, APortFileReplacedByALinkIsRefusedAndTheRunGoesOn)
+{
+    const QByteArray code = write("follow.cde", "input 1 out 1\n");
+    const QByteArray outside = write("outside", "abc");
+    Runner runner({"--port", "4660", code}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    ASSERT_TRUE(runner.outputHas("  Started\n")) << runner.errors.toStdString();
+    const QByteArray port = portFile(4660);
+    const QByteArray normal = "Port 4660 (0x1234): simulated port " + port + " (no parallel port with this address)";
+    ASSERT_TRUE(runner.errorHas(normal + '\n'));
+
+    ASSERT_EQ(::unlink(port.constData()), 0);
+    ASSERT_EQ(::symlink(outside.constData(), port.constData()), 0);
+    const QByteArray failure = "cannot use " + port + ": it is a symbolic link, which is never followed";
+    ASSERT_TRUE(runner.errorHas(normal + " - FAILING: " + failure + '\n')) << runner.errors.toStdString();
+    EXPECT_TRUE(runner.outputHas("  Port 4660 failing: " + failure + '\n')) << "a notice in the event log";
+
+    ASSERT_EQ(::unlink(port.constData()), 0);
+    ASSERT_TRUE(runner.errorHas(failure + '\n' + normal + '\n')) << runner.errors.toStdString();
+    // The run went on: it follows input 1 on the file made anew.
+    ASSERT_TRUE(within(10, [&] { return bytesOf(port).size() == 3; }));
+    const int fd = ::open(port.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const char pin15High = '\x88';
+    ASSERT_EQ(::pwrite(fd, &pin15High, 1, 1), 1);
+    ::close(fd);
+    EXPECT_TRUE(within(10, [&] { return bytesOf(port).left(1) == "\x01"; })) << bytesOf(port).toHex().toStdString();
+
+    ::kill(runner.pid(), SIGTERM);
+    EXPECT_EQ(runner.exitStatus(), 0);
+    EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
+    EXPECT_EQ(bytesOf(outside), "abc") << "nothing written outside the port folder";
 }
 
 } // namespace
