@@ -34,8 +34,10 @@ int main(int argc, char* argv[])
     fileDialogs.setMainWindow(&window);
 
     // The port in use, and why, in the window's status line; a port that
-    // starts failing says so in the event log.
+    // starts failing, and sounds that cannot be played, say so in the event
+    // log.
     host.followPort(controller, [&](const QString& line) { window.setPortStatus(line); });
+    host.followSound(controller);
     window.setPortStatus(host.port().statusLine());
     // The simulated port's input switches and data lines, under the lamps.
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));

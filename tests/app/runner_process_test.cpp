@@ -1,4 +1,6 @@
 // zendrell-run as a process: signals, file names, the port file it touches.
+#include "platform/sound_wave.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -43,7 +45,8 @@ private:
 // ports under `runtimeDir`.
 class Runner {
 public:
-    Runner(const QByteArrayList& args, const QByteArray& runtimeDir, const QByteArray& workDir)
+    Runner(const QByteArrayList& args, const QByteArray& runtimeDir, const QByteArray& workDir,
+           const QByteArrayList& extraEnvironment = {})
     {
         int out[2], err[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -62,6 +65,7 @@ public:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         QByteArrayList envBytes{"XDG_RUNTIME_DIR=" + runtimeDir};
+        envBytes += extraEnvironment;
         for (char** e = environ; *e; ++e) {
             if (!QByteArray(*e).startsWith("XDG_RUNTIME_DIR="))
                 envBytes << QByteArray(*e);
@@ -90,9 +94,9 @@ public:
 
     pid_t pid() const { return pid_; }
 
-    // Reads standard output (or error) until it holds `text`; false when the
-    // stream ends first or the deadline passes.
-    bool outputHas(const QByteArray& text) { return readUntil(out_, output, text); }
+    // Reads standard output (or error) until it holds `text` (so many times);
+    // false when the stream ends first or the deadline passes.
+    bool outputHas(const QByteArray& text, qsizetype times = 1) { return readUntil(out_, output, text, times); }
     bool errorHas(const QByteArray& text) { return readUntil(err_, errors, text); }
 
     // Waits for the runner to end; its exit status, or -1 when it did not
@@ -112,9 +116,9 @@ public:
     QByteArray errors;
 
 private:
-    static bool readUntil(int fd, QByteArray& buffer, const QByteArray& text)
+    static bool readUntil(int fd, QByteArray& buffer, const QByteArray& text, qsizetype times = 1)
     {
-        while (text.isEmpty() || !buffer.contains(text)) {
+        while (text.isEmpty() || buffer.count(text) < times) {
             char chunk[4096];
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n <= 0)
@@ -281,6 +285,58 @@ TEST_F(RunnerProcess, APortFileReplacedByALinkIsRefusedAndTheRunGoesOn)
     EXPECT_EQ(runner.exitStatus(), 0);
     EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
     EXPECT_EQ(bytesOf(outside), "abc") << "nothing written outside the port folder";
+}
+
+// Each stop signal ends the runner as the stop procedure does, while it scans
+// and while it plays sounds: "Stopped" logged, exit status 0, the outputs as
+// last driven.
+TEST_F(RunnerProcess, EveryStopSignalStopsTheRunCleanly)
+{
+    write("scan.cde", "input 1 out 2\nout 3\n");
+    write("sound.cde", "input 99 out 91\nout 3\n");
+    // Half a minute of tone: where a sound device plays it, the signal must
+    // not wait for its end.
+    write("tone.wav", zendrell::toneWave(440, std::chrono::seconds(30)));
+    write("sound.prg", "[Zendrell]\r\nFlash=10\r\nSound=" + path("tone.wav") + "\r\nProgram=sound.cde\r\n");
+    const struct {
+        const char* what;
+        QByteArray program;
+        QByteArray seen; // in the output before the signal
+    } runs[] = {
+        {"scanning", "scan.cde", "  Started\n"},
+        {"playing sounds", "sound.prg", "  tone.wav\n"},
+    };
+    for (const auto& run : runs) {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(testing::Message() << run.what << ", signal " << signal);
+            ::unlink(portFile(4660).constData());
+            Runner runner({"--port", "4660", path(run.program)}, runtimeDir(), path(""));
+            Deadline deadline(20);
+            ASSERT_TRUE(runner.outputHas(run.seen)) << runner.output.toStdString() << runner.errors.toStdString();
+            ::kill(runner.pid(), signal);
+            EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+            EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
+            EXPECT_EQ(bytesOf(portFile(4660)), QByteArray("\x04\x80\x00", 3)) << "output 3 on, as last driven";
+        }
+    }
+}
+
+// Without a sound device every sound fails at once: the run goes on, each
+// switch-on is logged as ever, and the event log tells of the trouble once.
+TEST_F(RunnerProcess, NoSoundDeviceIsToldOnceAndTheRunGoesOn)
+{
+    write("sound.cde", "input 99 out 91\n");
+    write("tone.wav", zendrell::toneWave(440, std::chrono::milliseconds(100)));
+    write("sound.prg", "[Zendrell]\r\nFlash=10\r\nSound=" + path("tone.wav") + "\r\nProgram=sound.cde\r\n");
+    // A sound library with no driver to play through, whatever the machine has.
+    Runner runner({"--port", "4660", path("sound.prg")}, runtimeDir(), path(""), {"CANBERRA_DRIVER=none"});
+    Deadline deadline(20);
+    ASSERT_TRUE(runner.outputHas("  tone.wav\n", 6)) << runner.output.toStdString();
+    ::kill(runner.pid(), SIGTERM);
+    EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+    EXPECT_EQ(runner.output.count("  Sound failing: "), 1) << runner.output.toStdString();
+    EXPECT_GE(runner.output.count("  tone.wav\n"), 6);
+    EXPECT_TRUE(runner.output.endsWith("  Stopped\n"));
 }
 
 } // namespace
