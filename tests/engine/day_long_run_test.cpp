@@ -7,6 +7,7 @@
 #include "support/rig.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <array>
 #include <gtest/gtest.h>
 #include <map>
@@ -32,61 +33,17 @@ private:
     const Controller& controller_;
 };
 
-// The rules whose counts are checked, then rules that keep the other points
-// busy, and last the latch that toggles at every scan: the scan's end.
+// The program (tools/soak/day.cde, which tools/soak.sh runs too): first the
+// rules whose counts are checked (timer 1 while input 1 is on and message 4 at
+// its time-out, message 1 and counter 2 at each flash, counter 3 counting
+// counter 2's tens, counter 1 and message 2 at daily event 71, message 3 at
+// date event 61, the sound at daily event 72, counter 4 counting input 1 in
+// fives with message 5), then rules that keep the other points busy, and last
+// the latch that toggles at every scan: the scan's end.
 QString dayProgram()
 {
-    QStringList lines{
-        QStringLiteral("; a day of a controller"),
-        QStringLiteral("input 1 out 1"),
-        QStringLiteral("input 1 out 21"),           // timer 1, 30 s, while input 1 is on
-        QStringLiteral("input 21 out 2"),
-        QStringLiteral("input 21 out 54"),          // message 4 at each time-out
-        QStringLiteral("input 99 out 51"),          // message 1 at each flash
-        QStringLiteral("input 99 out 3"),
-        QStringLiteral("input 99 out 32"),          // counter 2 counts flashes to 10
-        QStringLiteral("input 32 out 33"),          // counter 3 counts the tens
-        QStringLiteral("input 32 and not input 99 out 42"),
-        QStringLiteral("input 71 out 31"),          // counter 1 counts daily event 71
-        QStringLiteral("input 71 out 52"),
-        QStringLiteral("input 61 out 53"),
-        QStringLiteral("input 72 out 91"),          // the sound at daily event 72
-        QStringLiteral("input 1 out 34"),           // counter 4 counts input 1 to 5
-        QStringLiteral("input 34 out 55"),
-        QStringLiteral("input 34 and not input 1 out 44"),
-        QStringLiteral("not input 22 out 22"),      // timer 2 restarts itself
-        QStringLiteral("input 22 out 4"),
-        QStringLiteral("input 63 out 23"),
-        QStringLiteral("input 23 out 5"),
-        QStringLiteral("input 75 out 24"),
-        QStringLiteral("input 24 out 6"),
-        QStringLiteral("input 61 or input 62 or input 64 out 7"),
-        QStringLiteral("input 65 and not input 66 out 12"),
-        QStringLiteral("input 67 or input 68 out 13"),
-        QStringLiteral("input 73 or input 74 out 14"),
-        QStringLiteral("input 76 or input 77 or input 78 out 9"),
-        QStringLiteral("input 12 or input 6 out 8"),
-    };
-    const QString shapes[] = {
-        QStringLiteral("input %1 and not input %2 or input %3 out %4"),
-        QStringLiteral("not input %3 and input 99 or input %2 out %5"),
-        QStringLiteral("input 22 or input 71 and not input %1 out %4"),
-        QStringLiteral("input 31 or input 24 and input %6 out %5"),
-        QStringLiteral("; %1 feeds %4"),
-        QStringLiteral("input %6 and input 7 or not input 62 out %4"),
-    };
-    for (int i = 0; lines.size() < 99; ++i) {
-        const int a = 2 + i % 4, b = 2 + (i + 1) % 4, latch = 9 + i % 6, latch2 = 9 + (i + 2) % 6;
-        lines << QString(shapes[i % 6])
-                     .replace(QStringLiteral("%1"), QString::number(a))
-                     .replace(QStringLiteral("%2"), QString::number(b))
-                     .replace(QStringLiteral("%3"), QString::number(latch2))
-                     .replace(QStringLiteral("%4"), QString::number(latch))
-                     .replace(QStringLiteral("%5"), QString::number(6 + i % 3))
-                     .replace(QStringLiteral("%6"), QString::number(latch2));
-    }
-    lines << QStringLiteral("not input 15 out 15");
-    return lines.join(QStringLiteral("\r\n"));
+    QFile file(QStringLiteral(ZENDRELL_SOURCE_DIR "/tools/soak/day.cde"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QString when(std::int64_t localMs)
