@@ -44,7 +44,9 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Date events n = 1..8 on n minutes from now for two minutes (event 4
-# latched), daily events at n minutes from now for one minute.
+# latched), daily events at n minutes from now for one minute, but event 72,
+# which plays the sound, from now: the sound library's first use sets up what
+# it keeps for good before memory is first measured.
 at() { date -d "+$1 min" "+%d/%m/%Y    %H:%M"; }
 clock() { date -d "+$1 min" "+%H:%M"; }
 {
@@ -56,9 +58,9 @@ clock() { date -d "+$1 min" "+%H:%M"; }
     printf '[Dates]\r\n'
     for n in 1 2 3 4 5 6 7 8; do printf 'Date%s=%s\r\n' "$n" "$(at "$n")"; done
     printf '[Daily]\r\n'
-    for n in 1 2 3 4 5 6 7 8; do printf 'Time%s=%s\r\n' "$n" "$(clock "$n")"; done
+    for n in 1 2 3 4 5 6 7 8; do printf 'Time%s=%s\r\n' "$n" "$(clock $((n == 2 ? 0 : n)))"; done
     printf '[OnFor]\r\n'
-    for n in 1 2 3 4 5 6 7 8; do printf 'Time%s=1\r\n' "$n"; done
+    for n in 1 2 3 4 5 6 7 8; do printf 'Time%s=%s\r\n' "$n" $((n == 2 ? 2 : 1)); done
     for n in 1 2 3 4 5 6 7 8; do printf 'Date%sOff=%s\r\n' "$n" "$(at $((n + 2)))"; done
     printf '[Extended]\r\nDate4=1\r\n'
 } > "$work/soak.prg"

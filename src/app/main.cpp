@@ -9,6 +9,9 @@
 #include "ui/simulated_port_panel.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
 
 using namespace zendrell;
 
@@ -17,6 +20,24 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // The caption of the boxes the system raises itself.
     QApplication::setApplicationName(QStringLiteral("Zendrell"));
+
+    // zendrell [--run] [PROGRAM.prg]: a controller program file to load in
+    // place of the one last saved, and Run pressed once the window shows
+    // (for a panel PC that starts its program at boot, and for
+    // zendrell-response --window).
+    StartUpOptions startUpOptions;
+    bool runAtStart = false;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (const QString& a : args) {
+        if (a == QLatin1String("--run")) {
+            runAtStart = true;
+        } else if (!a.startsWith(u'-') && startUpOptions.programFile.isEmpty()) {
+            startUpOptions.programFile = QFileInfo(a).absoluteFilePath();
+        } else {
+            std::fprintf(stderr, "usage: zendrell [--run] [PROGRAM.prg]\n");
+            return 2;
+        }
+    }
 
     HostServices host;
     ui::QtDialogs dialogs;
@@ -42,7 +63,9 @@ int main(int argc, char* argv[])
     // The simulated port's input switches and data lines, under the lamps.
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));
 
-    window.startUp();
+    const bool started = window.startUp(startUpOptions);
     window.show();
+    if (runAtStart && started)
+        QTimer::singleShot(0, &window, [&controller] { controller.run(); });
     return app.exec();
 }

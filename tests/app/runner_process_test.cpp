@@ -46,7 +46,7 @@ private:
 class Runner {
 public:
     Runner(const QByteArrayList& args, const QByteArray& runtimeDir, const QByteArray& workDir,
-           const QByteArrayList& extraEnvironment = {})
+           const QByteArrayList& extraEnvironment = {}, const QByteArray& executable = ZENDRELL_RUN_PATH)
     {
         int out[2], err[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -58,7 +58,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         posix_spawn_file_actions_addchdir_np(&actions, workDir.constData());
 
-        QByteArrayList argBytes{QByteArray(ZENDRELL_RUN_PATH)};
+        QByteArrayList argBytes{executable};
         argBytes += args;
         std::vector<char*> argv;
         for (QByteArray& a : argBytes)
@@ -75,7 +75,7 @@ public:
             envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        EXPECT_EQ(::posix_spawn(&pid_, ZENDRELL_RUN_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(::posix_spawn(&pid_, executable.constData(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(err[1]);
@@ -338,5 +338,30 @@ TEST_F(RunnerProcess, NoSoundDeviceIsToldOnceAndTheRunGoesOn)
     EXPECT_GE(runner.output.count("  tone.wav\n"), 6);
     EXPECT_TRUE(runner.output.endsWith("  Stopped\n"));
 }
+
+#ifdef ZENDRELL_WINDOW_PATH
+// The window started with a program file and --run runs it at once, on the
+// offscreen platform as on a panel PC's screen.
+TEST_F(RunnerProcess, TheWindowRunsTheProgramItWasStartedWith)
+{
+    write("plant.cde", "input 1 out 2\nout 3\n");
+    write("plant.prg", "[Zendrell]\r\nPort=4660\r\nProgram=plant.cde\r\n");
+    Runner window({"--run", path("plant.prg")}, runtimeDir(), path(""), {"QT_QPA_PLATFORM=offscreen"},
+                  ZENDRELL_WINDOW_PATH);
+    const QByteArray port = portFile(4660);
+    EXPECT_TRUE(within(20, [&] { return bytesOf(port).left(1) == "\x04"; })) << bytesOf(port).toHex().toStdString();
+    const int fd = ::open(port.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const char pin15High = '\x88';
+    ASSERT_EQ(::pwrite(fd, &pin15High, 1, 1), 1);
+    ::close(fd);
+    EXPECT_TRUE(within(20, [&] { return bytesOf(port).left(1) == "\x06"; })) << "input 1 drives output 2";
+
+    Runner wrong({"--bogus"}, runtimeDir(), path(""), {"QT_QPA_PLATFORM=offscreen"}, ZENDRELL_WINDOW_PATH);
+    Deadline deadline(20);
+    EXPECT_EQ(wrong.exitStatus(), 2);
+    EXPECT_TRUE(wrong.errors.contains("usage: zendrell [--run] [PROGRAM.prg]")) << wrong.errors.toStdString();
+}
+#endif
 
 } // namespace
