@@ -323,6 +323,7 @@ TEST_F(RunnerProcess, EveryStopSignalStopsTheRunCleanly)
 
 // Without a sound device every sound fails at once: the run goes on, each
 // switch-on is logged as ever, and the event log tells of the trouble once.
+// The sound file deleted meanwhile: the default sound's line, and no more.
 TEST_F(RunnerProcess, NoSoundDeviceIsToldOnceAndTheRunGoesOn)
 {
     write("sound.cde", "input 99 out 91\n");
@@ -332,10 +333,11 @@ TEST_F(RunnerProcess, NoSoundDeviceIsToldOnceAndTheRunGoesOn)
     Runner runner({"--port", "4660", path("sound.prg")}, runtimeDir(), path(""), {"CANBERRA_DRIVER=none"});
     Deadline deadline(20);
     ASSERT_TRUE(runner.outputHas("  tone.wav\n", 6)) << runner.output.toStdString();
+    ASSERT_EQ(::unlink(path("tone.wav").constData()), 0);
+    ASSERT_TRUE(runner.outputHas("  Wave File Played\n", 3)) << runner.output.toStdString();
     ::kill(runner.pid(), SIGTERM);
     EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
     EXPECT_EQ(runner.output.count("  Sound failing: "), 1) << runner.output.toStdString();
-    EXPECT_GE(runner.output.count("  tone.wav\n"), 6);
     EXPECT_TRUE(runner.output.endsWith("  Stopped\n"));
 }
 
