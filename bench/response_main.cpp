@@ -200,8 +200,11 @@ int main(int argc, char** argv)
     std::sort(times.begin(), times.end());
     std::printf("%s, 100-line program, output 8 following input 1 on the simulated port, %d changes:\n",
                 window ? "window (offscreen)" : "zendrell-run", samples);
-    std::printf("  p50 %.0f us   p99 %.0f us   max %.0f us   (min %.0f us)%s\n", percentile(times, 50),
+    // A busy machine stretches the tail: the scan and this poll each want a core.
+    QFile loadavg(QStringLiteral("/proc/loadavg"));
+    const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').value(0) : QByteArray("?");
+    std::printf("  p50 %.0f us   p99 %.0f us   max %.0f us   (min %.0f us; load average %s)%s\n", percentile(times, 50),
                 percentile(times, 99), times.empty() ? 0.0 : times.back(), times.empty() ? 0.0 : times.front(),
-                lost ? qPrintable(QStringLiteral("   %1 never followed within 1 s").arg(lost)) : "");
+                load.constData(), lost ? qPrintable(QStringLiteral("   %1 never followed within 1 s").arg(lost)) : "");
     return lost ? 1 : 0;
 }

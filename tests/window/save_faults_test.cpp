@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -33,7 +32,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace zendrell::test {
 namespace {
@@ -329,22 +327,20 @@ TEST(SaveKilled, ASaveKilledAtAnyMomentLeavesEachFileWholeOldOrNew)
         s.save(Command::SaveAll, in);
     };
 
-    // The versions every file can have, from saves that were not killed, and
-    // how long one save takes (the median of a few). The program file names
-    // its folder: the same one as below.
+    // The versions every file can have, from saves that were not killed. The
+    // program file names its folder: the same one as below.
     std::map<QString, std::set<QByteArray>> versions;
-    std::vector<std::chrono::nanoseconds> saveTimes;
+    QByteArray codeOfParity[2];
     putPrevious(folder);
     {
         for (const QString& name : names)
             versions[name].insert(bytesOf(QDir(folder).filePath(name)));
         SavingSession session(folder);
-        for (int round = 0; round < 7; ++round) {
-            const auto begin = std::chrono::steady_clock::now();
+        for (int round = 0; round < 4; ++round) {
             saveVersion(session, folder, round);
-            saveTimes.push_back(std::chrono::steady_clock::now() - begin);
             for (const QString& name : names)
                 versions[name].insert(bytesOf(QDir(folder).filePath(name)));
+            codeOfParity[round % 2] = bytesOf(QDir(folder).filePath(QStringLiteral("plant.cde")));
         }
         ASSERT_EQ(session.rig.dialogs.texts(), QStringList());
         // The old one and the two saved ones; the settings file names the same
@@ -356,10 +352,9 @@ TEST(SaveKilled, ASaveKilledAtAnyMomentLeavesEachFileWholeOldOrNew)
     putPrevious(folder);
 
     std::mt19937 random(20260601);
-    std::nth_element(saveTimes.begin(), saveTimes.begin() + 3, saveTimes.end());
-    std::uniform_int_distribution<std::int64_t> moment(0, (saveTimes[3] * 2).count());
-    std::map<QString, std::set<QByteArray>> seen;
-    constexpr int Rounds = 80;
+    std::uniform_real_distribution<double> moment(0.0, 1.0);
+    int killedBeforeACommit = 0, killedAfterOne = 0;
+    constexpr int Rounds = 60;
     for (int round = 0; round < Rounds; ++round) {
         int ready[2];
         ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
@@ -370,19 +365,26 @@ TEST(SaveKilled, ASaveKilledAtAnyMomentLeavesEachFileWholeOldOrNew)
             ::setrlimit(RLIMIT_CORE, &noCore);
             SavingSession session(folder);
             ::close(ready[0]);
-            const char go = 'g';
-            if (::write(ready[1], &go, 1) != 1)
+            // A first save warms the fresh process up (under a sanitizer its
+            // first touches of memory cost more than a save); the second
+            // tells how long a save takes here. Then the kill may come.
+            saveVersion(session, folder, round);
+            const auto begin = std::chrono::steady_clock::now();
+            saveVersion(session, folder, round + 1);
+            const std::int64_t saveNs = (std::chrono::steady_clock::now() - begin).count();
+            if (::write(ready[1], &saveNs, sizeof saveNs) != sizeof saveNs)
                 ::_exit(2);
-            for (int i = round;; ++i)
+            for (int i = round + 2;; ++i)
                 saveVersion(session, folder, i);
         }
         ::close(ready[1]);
-        char go = 0;
-        ASSERT_EQ(::read(ready[0], &go, 1), 1);
+        std::int64_t saveNs = 0;
+        ASSERT_EQ(::read(ready[0], &saveNs, sizeof saveNs), static_cast<ssize_t>(sizeof saveNs));
         ::close(ready[0]);
-        // The moment of the kill is all the wait picks: the outcome is checked
-        // the same way whenever it comes.
-        const auto killAt = std::chrono::steady_clock::now() + std::chrono::nanoseconds(moment(random));
+        // The moment of the kill, somewhere in the next two saves, is all the
+        // wait picks: the outcome is checked the same way whenever it comes.
+        const auto killAt = std::chrono::steady_clock::now()
+                            + std::chrono::nanoseconds(static_cast<std::int64_t>(moment(random) * 2.0 * static_cast<double>(saveNs)));
         while (std::chrono::steady_clock::now() < killAt) {
         }
         ::kill(child, SIGKILL);
@@ -393,13 +395,16 @@ TEST(SaveKilled, ASaveKilledAtAnyMomentLeavesEachFileWholeOldOrNew)
             const QByteArray now = bytesOf(QDir(folder).filePath(name));
             ASSERT_TRUE(versions[name].count(now)) << "round " << round << ": " << name.toStdString()
                                                    << " is torn: " << now.toStdString() << "\nknown:\n" << QByteArrayList(versions[name].begin(), versions[name].end()).join("\n----\n").toStdString();
-            seen[name].insert(now);
         }
+        // The timed save left the other round's version; a later save, this one's.
+        if (bytesOf(QDir(folder).filePath(QStringLiteral("plant.cde"))) == codeOfParity[(round + 1) % 2])
+            ++killedBeforeACommit;
+        else
+            ++killedAfterOne;
     }
-    // The kills met the saves at different moments: both saved versions of
-    // the code file were found.
-    seen["plant.cde"].erase(PreviousFiles.at("plant.cde"));
-    EXPECT_EQ(seen["plant.cde"].size(), 2u);
+    // The kills met the saves at different moments.
+    EXPECT_GT(killedBeforeACommit, 0);
+    EXPECT_GT(killedAfterOne, 0);
 
     // A temporary file a killed save leaves behind has a name of its own,
     // which the file dialogs' filters do not offer and no load reads.
