@@ -29,7 +29,6 @@
 #include <cmath>
 #include <cstdio>
 #include <random>
-#include <sched.h>
 #include <csignal>
 #include <sys/prctl.h>
 #include <thread>
@@ -165,8 +164,6 @@ int main(int argc, char** argv)
                 return std::chrono::duration<double, std::micro>(now - begin).count();
             if (now - begin > patience)
                 return -1.0;
-            // Busy, but the controller goes first where the two share a core.
-            sched_yield();
         }
     };
     // The run starts once the window or the runner has read its files.
