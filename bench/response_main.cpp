@@ -1,7 +1,7 @@
 // zendrell-response: how soon an output follows an input, measured from
 // outside as a machine wired to the port would see it.
 //
-//   zendrell-response [--window] [--samples N] [--exe PATH]
+//   zendrell-response [--window] [--samples N] [--poll-us N] [--exe PATH]
 //
 // Starts zendrell-run (or, with --window, the window `zendrell --run` on the
 // offscreen platform) on a 100-line program whose last line is
@@ -14,7 +14,10 @@
 // and most of the next one.
 //
 // The program is found beside this executable or in ../src/app (a build
-// tree); --exe names it.
+// tree); --exe names it. The data register is polled without a pause; on a
+// machine whose cores are all busy, --poll-us N sleeps N microseconds between
+// reads instead, so that the poll does not take the scan's core.
+
 #include "platform/simulated_port.h"
 #include "scan_program.h"
 
@@ -86,6 +89,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bool window = false;
     int samples = 10000;
+    int pollUs = 0;
     QString exe;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -93,10 +97,12 @@ int main(int argc, char** argv)
             window = true;
         } else if (args[i] == u"--samples" && i + 1 < args.size()) {
             samples = args[++i].toInt();
+        } else if (args[i] == u"--poll-us" && i + 1 < args.size()) {
+            pollUs = args[++i].toInt();
         } else if (args[i] == u"--exe" && i + 1 < args.size()) {
             exe = args[++i];
         } else {
-            std::fprintf(stderr, "usage: zendrell-response [--window] [--samples N] [--exe PATH]\n");
+            std::fprintf(stderr, "usage: zendrell-response [--window] [--samples N] [--poll-us N] [--exe PATH]\n");
             return 2;
         }
     }
@@ -149,6 +155,7 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     SimulatedPort port(632, place, clock, SimulatedPort::Role::PinDriver);
+    ::prctl(PR_SET_TIMERSLACK, 1UL); // short sleeps as asked, not 50 us late
 
     // One change of input 1 and the wait for output 8; the time in
     // microseconds, or a negative number when it never followed.
@@ -164,6 +171,8 @@ int main(int argc, char** argv)
                 return std::chrono::duration<double, std::micro>(now - begin).count();
             if (now - begin > patience)
                 return -1.0;
+            if (pollUs > 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(pollUs));
         }
     };
     // The run starts once the window or the runner has read its files.
@@ -195,8 +204,9 @@ int main(int argc, char** argv)
         controller.kill();
 
     std::sort(times.begin(), times.end());
-    std::printf("%s, 100-line program, output 8 following input 1 on the simulated port, %d changes:\n",
-                window ? "window (offscreen)" : "zendrell-run", samples);
+    std::printf("%s, 100-line program, output 8 following input 1 on the simulated port, %d changes%s:\n",
+                window ? "window (offscreen)" : "zendrell-run", samples,
+                pollUs > 0 ? qPrintable(QStringLiteral(", polled every %1 us").arg(pollUs)) : "");
     // A busy machine stretches the tail: the scan and this poll each want a core.
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').value(0) : QByteArray("?");

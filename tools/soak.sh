@@ -93,12 +93,15 @@ fi
 ) &
 
 rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$runner_pid/status"; }
+# Of it, the heap and the other memory of its own (not the pages of files it maps).
+anon() { awk '/^RssAnon:/ { print $2 }' "/proc/$runner_pid/status"; }
 alive() { kill -0 "$runner_pid" 2>/dev/null; }
 
 sleep 15
 alive || { echo "soak: zendrell-run ended early:" >&2; cat "$work/errors.txt" >&2; exit 1; }
 first=$(rss)
-echo "soak: $minutes minute(s), zendrell-run pid $runner_pid, RSS at the start: $first kB"
+first_anon=$(anon)
+echo "soak: $minutes minute(s), zendrell-run pid $runner_pid, RSS at the start: $first kB ($first_anon kB anonymous)"
 elapsed=15
 total=$((minutes * 60))
 while [ "$elapsed" -lt "$total" ]; do
@@ -107,9 +110,10 @@ while [ "$elapsed" -lt "$total" ]; do
     sleep "$step"
     elapsed=$((elapsed + step))
     alive || { echo "soak: zendrell-run ended early:" >&2; cat "$work/errors.txt" >&2; exit 1; }
-    echo "soak: after $elapsed s: RSS $(rss) kB, $(wc -l < "$work/log.txt") event-log lines"
+    echo "soak: after $elapsed s: RSS $(rss) kB ($(anon) kB anonymous), $(wc -l < "$work/log.txt") event-log lines"
 done
 last=$(rss)
+last_anon=$(anon)
 peak=$(awk '/^VmHWM:/ { print $2 }' "/proc/$runner_pid/status")
 
 touch "$work/stop"
@@ -119,7 +123,8 @@ wait "$runner_pid" || status=$?
 runner_pid=
 
 growth=$((last - first))
-echo "soak: RSS at the start $first kB, at the end $last kB (growth $growth kB, allowed $margin kB), peak $peak kB"
+echo "soak: RSS at the start $first kB, at the end $last kB (growth $growth kB, allowed $margin kB), peak $peak kB;" \
+     "anonymous $first_anon kB -> $last_anon kB"
 echo "soak: $(wc -l < "$work/log.txt") event-log lines, $(grep -c 'Sound failing\|Port .* failing' "$work/log.txt" || true) notices, exit status $status"
 if [ "$status" -ne 0 ] || ! tail -n 1 "$work/log.txt" | grep -q '  Stopped$'; then
     echo "soak: FAILED: zendrell-run did not stop cleanly" >&2
