@@ -17,4 +17,9 @@ void HostServices::followPort(Controller& controller, std::function<void(const Q
     port_.onFault = [&controller](const QString& line) { controller.writeNotice(line); };
 }
 
+void HostServices::followSound(Controller& controller)
+{
+    sound_.onTrouble = [&controller](const QString& line) { controller.writeNotice(line); };
+}
+
 } // namespace zendrell

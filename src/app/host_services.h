@@ -25,11 +25,15 @@ public:
 
     Services services(Dialogs& dialogs);
     LinuxPort& port() { return port_; }
+    CanberraSound& sound() { return sound_; }
 
     // A port that starts failing writes its notice into the controller's event
     // log; `showStatus` gets the port's status line after every selection and
     // whenever the port starts or stops failing.
     void followPort(Controller& controller, std::function<void(const QString&)> showStatus);
+    // Sounds that cannot be played (no sound device, a file that is no wave
+    // file) write one notice into the controller's event log per spell.
+    void followSound(Controller& controller);
 
 private:
     SystemClock clock_;

@@ -12,7 +12,9 @@
 #include "window_arguments.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTextStream>
+#include <QTimer>
 
 using namespace zendrell;
 
@@ -43,6 +45,13 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(ZENDRELL_APP_ID));
     QApplication::setWindowIcon(ui::applicationIcon());
 
+    // A program named on the command line is loaded in place of the one
+    // last saved; --run presses Run once the window shows (for a panel PC
+    // that starts its program at boot, and for zendrell-response --window).
+    StartUpOptions startUpOptions;
+    if (!options->programFile.isEmpty())
+        startUpOptions.programFile = QFileInfo(options->programFile).absoluteFilePath();
+
     HostServices host;
     ui::QtDialogs dialogs;
     Session session(host.services(dialogs));
@@ -61,13 +70,17 @@ int main(int argc, char* argv[])
     fileDialogs.setMainWindow(&window);
 
     // The port in use, and why, in the window's status line; a port that
-    // starts failing says so in the event log.
+    // starts failing, and sounds that cannot be played, say so in the event
+    // log.
     host.followPort(controller, [&](const QString& line) { window.setPortStatus(line); });
+    host.followSound(controller);
     window.setPortStatus(host.port().statusLine());
     // The simulated port's input switches and data lines, under the lamps.
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));
 
-    window.startUp();
+    const bool started = window.startUp(startUpOptions);
     window.show();
+    if (options->runAtStart && started)
+        QTimer::singleShot(0, &window, [&controller] { controller.run(); });
     return app.exec();
 }

@@ -51,8 +51,13 @@ int main(int argc, char** argv)
         lastStatus = line;
     });
 
-    // Once the run has started, SIGINT and SIGTERM perform the stop
-    // procedure; the run then ends and the runner exits 0.
+    host.followSound(controller);
+
+    // Once the run has started, SIGINT, SIGTERM and SIGHUP perform the stop
+    // procedure; the run then ends and the runner exits 0. A sound played to
+    // its end (output 91) stops at once, so that the stop comes without
+    // waiting for the sound.
+    host.sound().giveUpWaiting = stopSignalPending;
     QTimer signalWatch;
     QObject::connect(&signalWatch, &QTimer::timeout, [&] {
         if (takeStopSignal())

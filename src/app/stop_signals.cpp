@@ -7,6 +7,10 @@ namespace zendrell {
 
 namespace {
 
+// The end of a session (SIGHUP: the terminal closed, or the service
+// manager's reload) stops a run as SIGINT and SIGTERM do.
+constexpr int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t runStarted = 0;
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -24,15 +28,17 @@ void installStopSignals()
     struct sigaction action {};
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    for (int signal : StopSignals)
+        sigaddset(&action.sa_mask, signal);
     // Calls the event loop makes go on after the flag is raised.
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
+    for (int signal : StopSignals)
+        ::sigaction(signal, &action, nullptr);
 }
 
 void stopSignalsStopTheRun() { runStarted = 1; }
+
+bool stopSignalPending() { return stopRequested != 0; }
 
 bool takeStopSignal()
 {

@@ -2,8 +2,8 @@
 
 namespace zendrell {
 
-// SIGINT and SIGTERM in the headless runner: they end it cleanly at any
-// moment, with exit status 0.
+// SIGINT, SIGTERM and SIGHUP in the headless runner: they end it cleanly at
+// any moment, with exit status 0.
 //
 // Until the run starts a signal ends the process at once: nothing has been
 // driven that a stop would have to finish, and the runner may be waiting in
@@ -15,5 +15,8 @@ void installStopSignals();
 void stopSignalsStopTheRun();
 // True once for every signal received since the run started.
 bool takeStopSignal();
+// True while a signal received since the run started has not been taken yet
+// (a synchronous sound asks, to end its wait at once).
+bool stopSignalPending();
 
 } // namespace zendrell

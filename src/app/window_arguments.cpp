@@ -65,8 +65,16 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         if (!looksLikeOption(a)) {
-            *error = QStringLiteral("unexpected argument '%1'").arg(a);
-            return std::nullopt;
+            if (!options.programFile.isEmpty()) {
+                *error = QStringLiteral("unexpected argument '%1'").arg(a);
+                return std::nullopt;
+            }
+            options.programFile = a;
+            continue;
+        }
+        if (a == u"--run") {
+            options.runAtStart = true;
+            continue;
         }
         if (const StandardOption standard = standardOption(a); standard != StandardOption::None) {
             options.action = standard == StandardOption::Help ? WindowOptions::Action::Help
@@ -90,11 +98,12 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
 QString windowHelpText()
 {
     return QStringLiteral(
-        "Usage: zendrell [OPTION]...\n"
+        "Usage: zendrell [OPTION]... [PROGRAM.prg]\n"
         "Open the Zendrell window: write a controller's rules, run them on the\n"
         "parallel port or the simulated port, and test the port by hand. At start\n"
-        "it loads the program file last saved with Save All.\n"
+        "it loads PROGRAM.prg, or else the program file last saved with Save All.\n"
         "\n"
+        "      --run      press Run once the window shows\n"
         "  -h, --help     display this help and exit\n"
         "      --version  output version information and exit\n"
         "\n"

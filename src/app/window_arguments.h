@@ -13,6 +13,10 @@ namespace zendrell {
 struct WindowOptions {
     enum class Action { Open, Help, Version };
     Action action = Action::Open;
+    // A controller program file to load in place of the one last saved.
+    QString programFile;
+    // Run pressed once the window shows (a panel PC starting its program at boot).
+    bool runAtStart = false;
 };
 
 // Parses the arguments without the program name. On failure returns nothing

@@ -3,29 +3,14 @@
 #include "base/number_text.h"
 #include "date_time_text.h"
 
-#include <cmath>
 #include <limits>
 
 namespace zendrell {
 
 namespace {
 
-constexpr std::int64_t MsPerDay = Clock::MsPerDay;
+constexpr std::int64_t MsPerMinute = 60'000;
 constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
-
-// The first millisecond of the day whose fraction of a day, ms / 86400000 in
-// floating point, is greater than `end`: comparing the integer clock reading
-// with it is the same as comparing the fractions.
-std::int64_t firstMsPast(double end)
-{
-    const auto frac = [](std::int64_t ms) { return static_cast<double>(ms) / static_cast<double>(MsPerDay); };
-    std::int64_t ms = static_cast<std::int64_t>(std::floor(end * static_cast<double>(MsPerDay)));
-    while (ms > 0 && frac(ms) > end)
-        --ms;
-    while (frac(ms) <= end)
-        ++ms;
-    return ms;
-}
 
 } // namespace
 
@@ -71,9 +56,12 @@ void EventSchedule::rebuildCache()
         const auto start = readTimeOfDay(fields_.dayStart[i].text());
         c.startBad[i] = !start;
         if (start) {
+            // The window includes its last millisecond, start + minutes, in
+            // whole milliseconds: a sum of fractions of a day would round
+            // below it for some windows (23:30 for 10 minutes) and end them a
+            // millisecond early.
             c.start[i] = *start;
-            c.end[i] = firstMsPast(static_cast<double>(*start) / static_cast<double>(MsPerDay)
-                                   + minutesOf(fields_.dayMinutes[i]) * (1.0 / 1440.0));
+            c.end[i] = *start + minutesOf(fields_.dayMinutes[i]) * MsPerMinute + 1;
         } else {
             c.start[i] = Never;
             c.end[i] = Never;

@@ -3,8 +3,10 @@
 #include "line_breaks.h"
 #include "text_file.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <cerrno>
+#include <unistd.h>
 
 namespace zendrell {
 
@@ -15,8 +17,15 @@ std::optional<QString> replaceFileAtomically(const QString& path, const QByteArr
     QSaveFile file(path);
     // Never write in place: a failure half way would lose the old file.
     file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        // QSaveFile refuses an existing file it may not replace with a text
+        // of its own ("Existing file ... is not writable"); the user is given
+        // the system's reason, as for every other failure.
+        const QByteArray name = QFile::encodeName(path);
+        if (::access(name.constData(), F_OK) == 0 && ::access(name.constData(), W_OK) != 0)
+            return qt_error_string(errno);
         return file.errorString();
+    }
     // Flushed here, not by commit(): QSaveFile renames a file whose buffered
     // bytes were written only in part (a full disk, a size limit), since a
     // short write sets no error that commit() looks at.

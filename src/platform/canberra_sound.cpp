@@ -90,7 +90,8 @@ CanberraBackend::CanberraBackend()
     snd_lib_error_set_handler(quietAlsa);
 #endif
     ca_context* context = nullptr;
-    if (ca_context_create(&context) != CA_SUCCESS)
+    contextError_ = ca_context_create(&context);
+    if (contextError_ != CA_SUCCESS)
         return;
     context_.reset(context);
     ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Zendrell", CA_PROP_APPLICATION_ID,
@@ -130,22 +131,34 @@ std::shared_ptr<FinishWait> CanberraBackend::playFile(const QString& path, int* 
     return play(props, error);
 }
 
-std::shared_ptr<FinishWait> CanberraBackend::playDefault()
+std::shared_ptr<FinishWait> CanberraBackend::playDefault(int* error)
 {
     ca_proplist* raw = nullptr;
-    if (ca_proplist_create(&raw) != CA_SUCCESS)
+    *error = ca_proplist_create(&raw);
+    if (*error != CA_SUCCESS)
         return nullptr;
     const Proplist props(raw);
     ca_proplist_sets(raw, CA_PROP_EVENT_ID, "bell");
     ca_proplist_sets(raw, CA_PROP_EVENT_DESCRIPTION, "Wave File Played");
     ca_proplist_sets(raw, CA_PROP_MEDIA_ROLE, "event");
-    int error = CA_SUCCESS;
-    if (auto done = play(props, &error))
+    if (auto done = play(props, error))
         return done;
-    if (error != CA_ERROR_NOTFOUND)
+    if (*error != CA_ERROR_NOTFOUND)
         return nullptr; // no device or no driver: a tone would fail the same way
     const QString tone = toneFile();
-    return tone.isEmpty() ? nullptr : playFile(tone, &error);
+    return tone.isEmpty() ? nullptr : playFile(tone, error);
+}
+
+QString CanberraBackend::failureText(const QString& what, int error)
+{
+#ifdef ZENDRELL_HAVE_ALSA
+    // The library names the file ("File or data not found") when it is the
+    // device that is missing: say so where ALSA knows no card at all.
+    int card = -1;
+    if (snd_card_next(&card) == 0 && card < 0)
+        return QStringLiteral("no sound card found");
+#endif
+    return QStringLiteral("cannot play %1: %2").arg(what, QString::fromUtf8(ca_strerror(error)));
 }
 
 QString CanberraBackend::toneFile()
@@ -162,14 +175,17 @@ QString CanberraBackend::toneFile()
     return tone_->fileName();
 }
 
-std::shared_ptr<FinishWait> CanberraBackend::start(const QString& path)
+std::shared_ptr<FinishWait> CanberraBackend::start(const QString& path, QString& failure)
 {
-    if (!context_)
+    if (!context_) {
+        failure = QStringLiteral("the sound library cannot start: %1").arg(QString::fromUtf8(ca_strerror(contextError_)));
         return nullptr;
-    if (path.isEmpty())
-        return playDefault();
+    }
     int error = CA_SUCCESS;
-    return playFile(path, &error);
+    auto done = path.isEmpty() ? playDefault(&error) : playFile(path, &error);
+    if (!done)
+        failure = failureText(path.isEmpty() ? QStringLiteral("the default sound") : path, error);
+    return done;
 }
 
 void CanberraBackend::stop()

@@ -21,7 +21,7 @@ public:
     CanberraBackend(const CanberraBackend&) = delete;
     CanberraBackend& operator=(const CanberraBackend&) = delete;
 
-    std::shared_ptr<FinishWait> start(const QString& path) override;
+    std::shared_ptr<FinishWait> start(const QString& path, QString& failure) override;
     void stop() override;
 
 private:
@@ -35,13 +35,17 @@ private:
 
     std::shared_ptr<FinishWait> play(const Proplist& props, int* error);
     std::shared_ptr<FinishWait> playFile(const QString& path, int* error);
-    std::shared_ptr<FinishWait> playDefault();
+    std::shared_ptr<FinishWait> playDefault(int* error);
+    // Why a play failed, for the user: no sound card at all, or the library's
+    // reason.
+    static QString failureText(const QString& what, int error);
     // The fallback tone, written on first use; empty when it cannot be written.
     QString toneFile();
 
     // Declared before the context so that it outlives every playback.
     std::unique_ptr<QTemporaryFile> tone_;
     std::unique_ptr<ca_context, ContextDeleter> context_;
+    int contextError_ = 0;
 };
 
 // The sound of the window and the runner: a SoundPlayer on libcanberra.

@@ -28,14 +28,16 @@ public:
     std::function<void()> healthChanged;
 
 protected:
-    // Records the backend's health; calls healthChanged only when failing starts or ends.
+    // Records the backend's health; calls healthChanged when failing starts or
+    // ends, and when a failure goes on for another reason (the user is told
+    // what is wrong now).
     void setFailure(const QString& failure)
     {
         const bool failing = !failure.isEmpty();
-        failure_ = failure;
-        if (failing == failing_)
+        if (failing == failing_ && failure == failure_)
             return;
         failing_ = failing;
+        failure_ = failure;
         if (healthChanged)
             healthChanged();
     }

@@ -63,7 +63,16 @@ void SimulatedPort::check()
         return;
     struct stat st {};
     if (fd_ >= 0 && ::lstat(encodedPath_.constData(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_) {
-        // Still our file; a truncation lost the bytes beyond its new end.
+        // Still our file, unless it was given to another user, opened to
+        // others or linked elsewhere meanwhile: then it is let go as a file
+        // met at opening would be.
+        const QString fileProblem = privateFileProblem(path_, st, place_.owner);
+        if (!fileProblem.isEmpty()) {
+            closeFile();
+            setFailure(fileProblem);
+            return;
+        }
+        // A truncation lost the bytes beyond the file's new end.
         if (st.st_size < 3 && !restoreFrom(st.st_size))
             return;
         if (failing())
@@ -139,7 +148,9 @@ void SimulatedPort::openFile(bool adopt)
             created = true;
         }
         if (fd < 0) {
-            setFailure(QStringLiteral("cannot open %1: %2").arg(path_, errnoText(errno)));
+            // O_NOFOLLOW: a symbolic link at the path is refused, never followed.
+            setFailure(errno == ELOOP ? QStringLiteral("cannot use %1: it is a symbolic link, which is never followed").arg(path_)
+                                      : QStringLiteral("cannot open %1: %2").arg(path_, errnoText(errno)));
             return;
         }
         struct stat st {};

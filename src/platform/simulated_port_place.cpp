@@ -70,6 +70,10 @@ QString privateFileProblem(const QString& path, const struct stat& st, uid_t own
     if (st.st_mode & 077)
         return QStringLiteral("cannot use %1: it is open to other users (mode %2, must be 0600)")
             .arg(path, modeText(st.st_mode));
+    // A second name (a hard link) may lie outside the private folder, and
+    // every write would reach the file there too.
+    if (st.st_nlink > 1)
+        return QStringLiteral("cannot use %1: it has another name (a hard link)").arg(path);
     return {};
 }
 

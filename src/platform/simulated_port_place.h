@@ -36,7 +36,8 @@ struct SimulatedPortPlace {
 QString ensurePrivateFolder(const QString& folder, uid_t owner);
 
 // Why a file met through this stat may not be used as a register file of
-// `owner` (not a regular file, another owner, open to others), or empty.
+// `owner` (not a regular file, another owner, open to others, another name
+// elsewhere), or empty.
 QString privateFileProblem(const QString& path, const struct stat& st, uid_t owner);
 
 } // namespace zendrell

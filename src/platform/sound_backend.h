@@ -14,8 +14,9 @@ public:
     // Starts playing the wave file at `path`, or the default sound when `path`
     // is empty, and returns at once. The returned end is finished when the
     // playback is over, whichever way. Null when nothing could start (no sound
-    // device, a file the library cannot read).
-    virtual std::shared_ptr<FinishWait> start(const QString& path) = 0;
+    // device, a file the library cannot read); `failure` then says why, for
+    // the user ("no sound card found").
+    virtual std::shared_ptr<FinishWait> start(const QString& path, QString& failure) = 0;
     // Stops whatever this backend is playing.
     virtual void stop() = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace zendrell {
@@ -17,6 +18,11 @@ public:
     // Blocks until the playback has ended or the limit has passed; true when
     // it ended in time.
     bool waitFor(std::chrono::milliseconds limit);
+    // The same, and gives up early once `giveUp` holds: it is asked every
+    // `every` while the wait lasts (a flag raised by a signal handler cannot
+    // wake the wait itself).
+    bool waitFor(std::chrono::milliseconds limit, const std::function<bool()>& giveUp,
+                 std::chrono::milliseconds every = std::chrono::milliseconds(10));
 
 private:
     mutable std::mutex mutex_;

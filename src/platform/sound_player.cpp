@@ -26,21 +26,38 @@ std::optional<SoundPlayer::Plan> SoundPlayer::plan(const QString& path) const
     return Plan{path, *length + timing_.margin};
 }
 
+void SoundPlayer::failed(const QString& failure)
+{
+    if (failing_)
+        return;
+    failing_ = true;
+    if (onTrouble)
+        onTrouble(QStringLiteral("Sound failing: ") + failure);
+}
+
 std::shared_ptr<FinishWait> SoundPlayer::start(const QString& path, std::chrono::milliseconds* longestWait)
 {
     backend_->stop();
     const auto what = plan(path);
-    if (!what)
+    if (!what) {
+        failed(QStringLiteral("cannot play %1: not a PCM wave file").arg(path));
         return nullptr;
+    }
     *longestWait = what->longestWait;
-    return backend_->start(what->file);
+    QString failure;
+    auto done = backend_->start(what->file, failure);
+    if (!done)
+        failed(failure);
+    else
+        failing_ = false;
+    return done;
 }
 
 void SoundPlayer::playSync(const QString& path)
 {
     std::chrono::milliseconds longestWait{0};
     const auto done = start(path, &longestWait);
-    if (done && !done->waitFor(longestWait))
+    if (done && !done->waitFor(longestWait, giveUpWaiting))
         backend_->stop();
 }
 

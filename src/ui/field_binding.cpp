@@ -14,9 +14,11 @@
 
 namespace zendrell::ui {
 
-void bindLineEdit(QLineEdit* edit, Field& field)
+namespace {
+
+// User edits set the field; a text over the field's limit is refused.
+void takeEdits(QLineEdit* edit, Field& field)
 {
-    edit->setText(field.text());
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, &field](const QString& text) {
         const int limit = field.maxLength();
         if (limit > 0 && text.size() > limit && text.size() > field.text().size()) {
@@ -28,9 +30,36 @@ void bindLineEdit(QLineEdit* edit, Field& field)
         }
         field.set(text);
     });
+}
+
+} // namespace
+
+void bindLineEdit(QLineEdit* edit, Field& field)
+{
+    edit->setText(field.text());
+    takeEdits(edit, field);
     field.watch([e = QPointer<QLineEdit>(edit), &field] {
         if (e && e->text() != field.text())
             e->setText(field.text());
+    });
+}
+
+void bindBusyLineEdit(QLineEdit* edit, Field& field)
+{
+    edit->setText(field.text());
+    takeEdits(edit, field);
+    auto show = [e = QPointer<QLineEdit>(edit), &field] {
+        if (e && e->text() != field.text())
+            e->setText(field.text());
+    };
+    auto* later = new DeferredCall(show, edit);
+    field.watch([e = QPointer<QLineEdit>(edit), l = QPointer<DeferredCall>(later), show] {
+        if (!e)
+            return;
+        if (e->isVisible())
+            show();
+        else if (l)
+            l->request();
     });
 }
 

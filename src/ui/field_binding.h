@@ -17,6 +17,13 @@ namespace zendrell::ui {
 // set by the program is shown whole, as the field holds it.
 void bindLineEdit(QLineEdit* edit, Field& field);
 
+// The same for an edit that the scan may rewrite thousands of times a second
+// while it is hidden (the I/O tester's byte fields follow every commit of the
+// output byte, and a run goes on only while their page is not shown): while
+// hidden, the edit takes the field's text at the next pass of the event loop
+// rather than laying out every text; while shown, at once.
+void bindBusyLineEdit(QLineEdit* edit, Field& field);
+
 // Binds a read-only display that the scan may rewrite thousands of times a
 // second: the edit shows the field's text at the next pass of the event loop.
 void bindDisplay(QLineEdit* edit, Field& field);

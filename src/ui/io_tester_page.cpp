@@ -76,7 +76,7 @@ QLineEdit* byteField(QWidget* parent, const QString& name, Field& field, QChar (
     edit->setObjectName(name);
     const QFontMetrics fm(edit->font());
     edit->setFixedWidth(fm.horizontalAdvance(QStringLiteral("00000")) + 12);
-    bindLineEdit(edit, field);
+    bindBusyLineEdit(edit, field);
     installKeyFilter(edit, filter);
     return edit;
 }

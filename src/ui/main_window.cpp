@@ -269,13 +269,13 @@ void MainWindow::buildMenus()
             [this] { about_->showOver(this); });
 }
 
-bool MainWindow::startUp()
+bool MainWindow::startUp(const StartUpOptions& options)
 {
     bool done;
     {
         const QSignalBlocker quiet(tabs_); // setting the page runs no page change
         tabs_->setCurrentIndex(static_cast<int>(Page::Controller));
-        done = session_.startUp();
+        done = session_.startUp(options);
     }
     shownPage_ = Page::Controller;
     bottomRowChanged();

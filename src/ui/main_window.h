@@ -2,6 +2,7 @@
 
 #include "engine/view.h"
 #include "window/page.h"
+#include "window/start_up.h"
 
 #include <QMainWindow>
 #include <array>
@@ -45,7 +46,7 @@ public:
 
     // The start-up sequence of the session, shown on the Controller page.
     // Returns whether every step was done.
-    bool startUp();
+    bool startUp(const StartUpOptions& options = {});
 
     QWidget* pageContainer(Page page) const;
     // Puts the simulated port's switches at the foot of the Controller page,

@@ -20,6 +20,8 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
     const struct {
         QStringList args;
         Action action;
+        QString programFile = {};
+        bool runAtStart = false;
     } good[] = {
         {{}, Action::Open},
         {{"-platform", "offscreen"}, Action::Open},
@@ -30,6 +32,8 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
         {{"-style", "--version"}, Action::Open}, // --version is the style's name
         {{"-reverse", "-h"}, Action::Help},
         {{"-platform", "offscreen", "--version", "--bogus"}, Action::Version},
+        {{"plant.prg"}, Action::Open, "plant.prg"},
+        {{"--run", "-platform", "offscreen", "a b.prg"}, Action::Open, "a b.prg", true},
     };
     for (const auto& c : good) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -37,6 +41,8 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
         const auto o = parseWindowArguments(c.args, &error);
         ASSERT_TRUE(o) << error.toStdString();
         EXPECT_EQ(o->action, c.action);
+        EXPECT_EQ(o->programFile, c.programFile);
+        EXPECT_EQ(o->runAtStart, c.runAtStart);
     }
 
     const struct {
@@ -49,7 +55,7 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
         {{"-reverse=1"}, "unrecognized option '-reverse=1'"},
         {{"-qmljsdebugger"}, "unrecognized option '-qmljsdebugger'"},
         {{"-platform"}, "option '-platform' requires an argument"},
-        {{"plant.prg"}, "unexpected argument 'plant.prg'"},
+        {{"plant.prg", "other.prg"}, "unexpected argument 'other.prg'"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

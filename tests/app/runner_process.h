@@ -43,7 +43,8 @@ private:
 // ports under `runtimeDir`.
 class Runner {
 public:
-    Runner(const QByteArrayList& args, const QByteArray& runtimeDir, const QByteArray& workDir)
+    Runner(const QByteArrayList& args, const QByteArray& runtimeDir, const QByteArray& workDir,
+           const QByteArrayList& extraEnvironment = {}, const QByteArray& executable = ZENDRELL_RUN_PATH)
     {
         int out[2], err[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -55,13 +56,14 @@ public:
         posix_spawn_file_actions_adddup2(&actions, err[1], 2);
         posix_spawn_file_actions_addchdir_np(&actions, workDir.constData());
 
-        QByteArrayList argBytes{QByteArray(ZENDRELL_RUN_PATH)};
+        QByteArrayList argBytes{executable};
         argBytes += args;
         std::vector<char*> argv;
         for (QByteArray& a : argBytes)
             argv.push_back(a.data());
         argv.push_back(nullptr);
         QByteArrayList envBytes{"XDG_RUNTIME_DIR=" + runtimeDir};
+        envBytes += extraEnvironment;
         for (char** e = environ; *e; ++e) {
             if (!QByteArray(*e).startsWith("XDG_RUNTIME_DIR="))
                 envBytes << QByteArray(*e);
@@ -71,7 +73,7 @@ public:
             envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        EXPECT_EQ(::posix_spawn(&pid_, ZENDRELL_RUN_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+        EXPECT_EQ(::posix_spawn(&pid_, executable.constData(), &actions, nullptr, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         ::close(out[1]);
         ::close(err[1]);
@@ -90,9 +92,9 @@ public:
 
     pid_t pid() const { return pid_; }
 
-    // Reads standard output (or error) until it holds `text`; false when the
-    // stream ends first or the deadline passes.
-    bool outputHas(const QByteArray& text) { return readUntil(out_, output, text); }
+    // Reads standard output (or error) until it holds `text` (so many times);
+    // false when the stream ends first or the deadline passes.
+    bool outputHas(const QByteArray& text, qsizetype times = 1) { return readUntil(out_, output, text, times); }
     bool errorHas(const QByteArray& text) { return readUntil(err_, errors, text); }
 
     // Waits for the runner to end; its exit status, or -1 when it did not
@@ -112,9 +114,9 @@ public:
     QByteArray errors;
 
 private:
-    static bool readUntil(int fd, QByteArray& buffer, const QByteArray& text)
+    static bool readUntil(int fd, QByteArray& buffer, const QByteArray& text, qsizetype times = 1)
     {
-        while (text.isEmpty() || !buffer.contains(text)) {
+        while (text.isEmpty() || buffer.count(text) < times) {
             char chunk[4096];
             const ssize_t n = ::read(fd, chunk, sizeof chunk);
             if (n <= 0)

@@ -1,16 +1,40 @@
 // zendrell-run as a process: signals, file names, the port file it touches.
 #include "app/runner_process.h"
+#include "platform/sound_wave.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
 using zendrell::test::Deadline;
 using zendrell::test::Runner;
+
+// Polls until `done` holds or some seconds have passed: for what another
+// process is to do.
+bool within(int seconds, const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        ::usleep(1000);
+    }
+    return true;
+}
 
 class RunnerProcess : public ::testing::Test {
 protected:
@@ -115,5 +139,121 @@ TEST_F(RunnerProcess, ASecondRunnerOnTheSamePortIsToldItIsInUse)
     ::kill(first.pid(), SIGTERM);
     EXPECT_EQ(first.exitStatus(), 0);
 }
+
+// The port file replaced by a symbolic link while the runner runs: the link
+// is never followed, the run goes on, and standard error says what is wrong
+// and, once the path is free again, that the port is back.
+TEST_F(RunnerProcess, APortFileReplacedByALinkIsRefusedAndTheRunGoesOn)
+{
+    const QByteArray code = write("follow.cde", "input 1 out 1\n");
+    const QByteArray outside = write("outside", "abc");
+    Runner runner({"--port", "4660", code}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    ASSERT_TRUE(runner.outputHas("  Started\n")) << runner.errors.toStdString();
+    const QByteArray port = portFile(4660);
+    const QByteArray normal = "Port 4660 (0x1234): simulated port " + port + " (no parallel port with this address)";
+    ASSERT_TRUE(runner.errorHas(normal + '\n'));
+
+    ASSERT_EQ(::unlink(port.constData()), 0);
+    ASSERT_EQ(::symlink(outside.constData(), port.constData()), 0);
+    const QByteArray failure = "cannot use " + port + ": it is a symbolic link, which is never followed";
+    ASSERT_TRUE(runner.errorHas(normal + " - FAILING: " + failure + '\n')) << runner.errors.toStdString();
+    EXPECT_TRUE(runner.outputHas("  Port 4660 failing: " + failure + '\n')) << "a notice in the event log";
+
+    ASSERT_EQ(::unlink(port.constData()), 0);
+    ASSERT_TRUE(runner.errorHas(failure + '\n' + normal + '\n')) << runner.errors.toStdString();
+    // The run went on: it follows input 1 on the file made anew.
+    ASSERT_TRUE(within(10, [&] { return bytesOf(port).size() == 3; }));
+    const int fd = ::open(port.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const char pin15High = '\x88';
+    ASSERT_EQ(::pwrite(fd, &pin15High, 1, 1), 1);
+    ::close(fd);
+    EXPECT_TRUE(within(10, [&] { return bytesOf(port).left(1) == "\x01"; })) << bytesOf(port).toHex().toStdString();
+
+    ::kill(runner.pid(), SIGTERM);
+    EXPECT_EQ(runner.exitStatus(), 0);
+    EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
+    EXPECT_EQ(bytesOf(outside), "abc") << "nothing written outside the port folder";
+}
+
+// Each stop signal ends the runner as the stop procedure does, while it scans
+// and while it plays sounds: "Stopped" logged, exit status 0, the outputs as
+// last driven.
+TEST_F(RunnerProcess, EveryStopSignalStopsTheRunCleanly)
+{
+    write("scan.cde", "input 1 out 2\nout 3\n");
+    write("sound.cde", "input 99 out 91\nout 3\n");
+    // Half a minute of tone: where a sound device plays it, the signal must
+    // not wait for its end.
+    write("tone.wav", zendrell::toneWave(440, std::chrono::seconds(30)));
+    write("sound.prg", "[Zendrell]\r\nFlash=10\r\nSound=" + path("tone.wav") + "\r\nProgram=sound.cde\r\n");
+    const struct {
+        const char* what;
+        QByteArray program;
+        QByteArray seen; // in the output before the signal
+    } runs[] = {
+        {"scanning", "scan.cde", "  Started\n"},
+        {"playing sounds", "sound.prg", "  tone.wav\n"},
+    };
+    for (const auto& run : runs) {
+        for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+            SCOPED_TRACE(testing::Message() << run.what << ", signal " << signal);
+            ::unlink(portFile(4660).constData());
+            Runner runner({"--port", "4660", path(run.program)}, runtimeDir(), path(""));
+            Deadline deadline(20);
+            ASSERT_TRUE(runner.outputHas(run.seen)) << runner.output.toStdString() << runner.errors.toStdString();
+            ::kill(runner.pid(), signal);
+            EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+            EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
+            EXPECT_EQ(bytesOf(portFile(4660)), QByteArray("\x04\x80\x00", 3)) << "output 3 on, as last driven";
+        }
+    }
+}
+
+// Without a sound device every sound fails at once: the run goes on, each
+// switch-on is logged as ever, and the event log tells of the trouble once.
+// The sound file deleted meanwhile: the default sound's line, and no more.
+TEST_F(RunnerProcess, NoSoundDeviceIsToldOnceAndTheRunGoesOn)
+{
+    write("sound.cde", "input 99 out 91\n");
+    write("tone.wav", zendrell::toneWave(440, std::chrono::milliseconds(100)));
+    write("sound.prg", "[Zendrell]\r\nFlash=10\r\nSound=" + path("tone.wav") + "\r\nProgram=sound.cde\r\n");
+    // A sound library with no driver to play through, whatever the machine has.
+    Runner runner({"--port", "4660", path("sound.prg")}, runtimeDir(), path(""), {"CANBERRA_DRIVER=none"});
+    Deadline deadline(20);
+    ASSERT_TRUE(runner.outputHas("  tone.wav\n", 6)) << runner.output.toStdString();
+    ASSERT_EQ(::unlink(path("tone.wav").constData()), 0);
+    ASSERT_TRUE(runner.outputHas("  Wave File Played\n", 3)) << runner.output.toStdString();
+    ::kill(runner.pid(), SIGTERM);
+    EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+    EXPECT_EQ(runner.output.count("  Sound failing: "), 1) << runner.output.toStdString();
+    EXPECT_TRUE(runner.output.endsWith("  Stopped\n"));
+}
+
+#ifdef ZENDRELL_WINDOW_PATH
+// The window started with a program file and --run runs it at once, on the
+// offscreen platform as on a panel PC's screen.
+TEST_F(RunnerProcess, TheWindowRunsTheProgramItWasStartedWith)
+{
+    write("plant.cde", "input 1 out 2\nout 3\n");
+    write("plant.prg", "[Zendrell]\r\nPort=4660\r\nProgram=plant.cde\r\n");
+    Runner window({"--run", path("plant.prg")}, runtimeDir(), path(""), {"QT_QPA_PLATFORM=offscreen"},
+                  ZENDRELL_WINDOW_PATH);
+    const QByteArray port = portFile(4660);
+    EXPECT_TRUE(within(20, [&] { return bytesOf(port).left(1) == "\x04"; })) << bytesOf(port).toHex().toStdString();
+    const int fd = ::open(port.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const char pin15High = '\x88';
+    ASSERT_EQ(::pwrite(fd, &pin15High, 1, 1), 1);
+    ::close(fd);
+    EXPECT_TRUE(within(20, [&] { return bytesOf(port).left(1) == "\x06"; })) << "input 1 drives output 2";
+
+    Runner wrong({"--bogus"}, runtimeDir(), path(""), {"QT_QPA_PLATFORM=offscreen"}, ZENDRELL_WINDOW_PATH);
+    Deadline deadline(20);
+    EXPECT_EQ(wrong.exitStatus(), 2);
+    EXPECT_EQ(wrong.errors, "zendrell: unrecognized option '--bogus'; try 'zendrell --help'\n");
+}
+#endif
 
 } // namespace

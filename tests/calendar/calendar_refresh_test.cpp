@@ -128,6 +128,29 @@ TEST_F(Refresh, DailyWindowOfOneMinuteIsInclusiveAtBothEndsAndRepeatsDaily)
     }
 }
 
+// Start plus minutes is a sum that floating point rounds: whatever the window,
+// its last millisecond is still in it and the next one is not.
+TEST_F(Refresh, EveryWindowEndsExactlyAtItsLastMinute)
+{
+    int tried = 0;
+    for (int startMinute = 0; startMinute < 1440; startMinute += 1) {
+        for (int minutes : {1, 10, 17, 45, 54, 57, 68, 82, 333}) {
+            const int end = startMinute + minutes;
+            if (end >= 1440)
+                continue;
+            start(4).set(QStringLiteral("%1:%2").arg(startMinute / 60, 2, 10, QLatin1Char('0')).arg(startMinute % 60, 2, 10, QLatin1Char('0')));
+            cal.setMinutes(4, minutes);
+            step(2, startMinute / 60, startMinute % 60);
+            step(2, end / 60, end % 60);
+            ASSERT_TRUE(daily(4)) << startMinute << " + " << minutes << " at its end";
+            step(2, end / 60, end % 60, 0, 1);
+            ASSERT_FALSE(daily(4)) << startMinute << " + " << minutes << " a millisecond later";
+            ++tried;
+        }
+    }
+    EXPECT_GT(tried, 10000);
+}
+
 TEST_F(Refresh, ZeroMinutesIsOnlyTheStartMillisecond)
 {
     start(2).set(QStringLiteral("10:00"));

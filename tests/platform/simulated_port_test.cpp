@@ -152,7 +152,7 @@ TEST_F(SimulatedPortTest, RefusesFoldersAndFilesOthersCouldReach)
              ::close(::open(target.c_str(), O_WRONLY | O_CREAT, 0600));
              ASSERT_EQ(::symlink(target.c_str(), t.file().c_str()), 0);
          },
-         "cannot open"},
+         "is a symbolic link, which is never followed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -17,7 +17,7 @@ namespace {
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-// How the fake library ends a playback.
+// How the fake library ends a playback; NotStarted: no sound device.
 enum class Ends { Never, FromItsThread, NotStarted };
 
 struct Calls {
@@ -28,12 +28,20 @@ struct Calls {
 class FakeBackend final : public SoundBackend {
 public:
     FakeBackend(Calls& calls, Ends ends) : calls_(calls), ends_(ends) {}
+    // A device that comes and goes: the ends of the plays, in turn.
+    FakeBackend(Calls& calls, std::vector<Ends> script) : calls_(calls), ends_(Ends::Never), script_(std::move(script)) {}
 
-    std::shared_ptr<FinishWait> start(const QString& path) override
+    std::shared_ptr<FinishWait> start(const QString& path, QString& failure) override
     {
         calls_.log << QStringLiteral("start:") + path;
-        if (ends_ == Ends::NotStarted)
+        if (!script_.empty()) {
+            ends_ = script_.front();
+            script_.erase(script_.begin());
+        }
+        if (ends_ == Ends::NotStarted) {
+            failure = QStringLiteral("no sound card found");
             return nullptr;
+        }
         auto done = std::make_shared<FinishWait>();
         if (ends_ == Ends::FromItsThread)
             calls_.threads.emplace_back([done] { done->finish(); });
@@ -44,6 +52,7 @@ public:
 private:
     Calls& calls_;
     Ends ends_;
+    std::vector<Ends> script_;
 };
 
 class SoundPlayerTest : public testing::Test {
@@ -176,6 +185,44 @@ TEST_F(SoundPlayerTest, AnAsyncPlayReturnsAtOnceAndTheNextSoundStopsIt)
     EXPECT_LT(timed([&] { sound->playAsync(QString()); }), 5s);
     EXPECT_EQ(calls.log, (QStringList{QStringLiteral("stop"), QStringLiteral("start:") + wave, QStringLiteral("stop"),
                                       QStringLiteral("start:")}));
+}
+
+// No sound device, then one, then none again, with a file that is no wave
+// file between: the user hears of the trouble once per spell, however many
+// sounds fail in it, and nothing waits.
+TEST_F(SoundPlayerTest, FailingSoundsAreToldOncePerSpell)
+{
+    const QString wave = wave50();
+    const QString text = writeFile(QStringLiteral("notes.wav"), "input 1 out 91\n");
+    SoundPlayer sound(std::make_unique<FakeBackend>(calls, std::vector<Ends>{Ends::NotStarted, Ends::NotStarted, Ends::NotStarted,
+                                                                               Ends::FromItsThread, Ends::NotStarted}),
+                      Patient);
+    QStringList told;
+    sound.onTrouble = [&](const QString& line) { told << line; };
+    const auto waited = timed([&] {
+        sound.playSync(wave);
+        sound.playAsync(QString());
+        sound.playSync(text); // no wave file: still the same spell
+        sound.playSync(wave);
+    });
+    EXPECT_EQ(told, QStringList{QStringLiteral("Sound failing: no sound card found")});
+    sound.playSync(wave); // plays
+    sound.playSync(text);
+    sound.playSync(wave);
+    EXPECT_EQ(told, (QStringList{QStringLiteral("Sound failing: no sound card found"),
+                                 QStringLiteral("Sound failing: cannot play %1: not a PCM wave file").arg(text)}));
+    EXPECT_LT(waited, 5s);
+}
+
+TEST_F(SoundPlayerTest, ASyncPlayGivesUpWhenToldAndStopsTheSound)
+{
+    const QString wave = wave50();
+    const auto sound = player(Ends::Never, {60s, 60s});
+    int asked = 0;
+    sound->giveUpWaiting = [&] { return ++asked == 3; };
+    EXPECT_LT(timed([&] { sound->playSync(wave); }), 10s);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(calls.log, (QStringList{QStringLiteral("stop"), QStringLiteral("start:") + wave, QStringLiteral("stop")}));
 }
 
 } // namespace

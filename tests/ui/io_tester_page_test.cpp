@@ -139,12 +139,36 @@ TEST_F(IoTesterPageTest, KeyFiltersAndLengthsOfTheByteFields)
     EXPECT_EQ(c.testerHex().text(), QStringLiteral("FA"));
 }
 
+// A run commits the output byte at every real output line, and the byte
+// fields follow it. While their page is hidden (always, during a run) they
+// take only the last text at the next pass of the event loop: laying out a
+// text per commit cost the window's scan a quarter of its time.
+TEST_F(IoTesterPageTest, HiddenByteFieldsTakeOnlyTheLastByteOfAPass)
+{
+    ASSERT_FALSE(page->decimalField()->isVisible());
+    int decimalTexts = 0, hexTexts = 0;
+    QObject::connect(page->decimalField(), &QLineEdit::textChanged, [&] { ++decimalTexts; });
+    QObject::connect(page->hexField(), &QLineEdit::textChanged, [&] { ++hexTexts; });
+    for (int byte = 1; byte <= 200; ++byte)
+        c.commitOutputByte(static_cast<std::uint8_t>(byte));
+    EXPECT_EQ(decimalTexts + hexTexts, 0);
+    EXPECT_EQ(c.testerDecimal().text(), QStringLiteral("200"));
+    w.flushView();
+    EXPECT_EQ(page->decimalField()->text(), QStringLiteral("200"));
+    EXPECT_EQ(page->hexField()->text(), QStringLiteral("C8"));
+    EXPECT_EQ(decimalTexts, 1);
+    EXPECT_EQ(hexTexts, 1);
+}
+
 TEST_F(IoTesterPageTest, BitButtonsAndSendButtons)
 {
+    // The page is not shown: its byte fields take their texts at the next
+    // pass of the event loop (flushView).
     QTest::mouseClick(page->bitButton(3), Qt::LeftButton);
     EXPECT_EQ(rig->data(), 4);
     EXPECT_EQ(testerOutputLamps(), 0x04);
     EXPECT_EQ(controllerOutputLamps(), 0);
+    w.flushView();
     EXPECT_EQ(page->decimalField()->text(), QStringLiteral("4"));
     EXPECT_EQ(page->hexField()->text(), QStringLiteral("04"));
 
@@ -154,6 +178,7 @@ TEST_F(IoTesterPageTest, BitButtonsAndSendButtons)
     EXPECT_EQ(rig->data(), 44);
     EXPECT_EQ(testerOutputLamps(), 44);
     EXPECT_EQ(controllerOutputLamps(), 44);
+    w.flushView();
     EXPECT_EQ(page->decimalField()->text(), QStringLiteral("44"));
     EXPECT_EQ(page->hexField()->text(), QStringLiteral("2C"));
 
