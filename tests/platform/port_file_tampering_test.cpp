@@ -138,5 +138,37 @@ TEST(PortFileTampering, TheRunGoesOnWritesNothingElsewhereAndTheStatusLineSaysWh
     EXPECT_GE(tried, 4);
 }
 
+// A failure that goes on for another reason is told again: the status line
+// always says what is wrong now.
+TEST(PortFileTampering, AFailureThatChangesItsReasonIsToldAgain)
+{
+    QTemporaryDir tmp;
+    ManualClock clock;
+    FakeParportSystem noPorts;
+    const SimulatedPortPlace place{tmp.path() + QStringLiteral("/zendrell"), ::geteuid()};
+    const std::string file = place.fileFor(632).toStdString();
+    LinuxPort port(clock, noPorts, place);
+    QStringList faults;
+    port.onFault = [&](const QString& line) { faults << line; };
+    port.selectBase(632);
+
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    ASSERT_EQ(::symlink("/nowhere", file.c_str()), 0);
+    clock.advance(SimulatedPort::kCheckIntervalMs);
+    port.portOut(632, 1);
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    makeFile(file, "abc", 0644);
+    for (int check = 0; check < 3; ++check) {
+        clock.advance(SimulatedPort::kCheckIntervalMs);
+        port.portOut(632, 2);
+    }
+    const QString path = place.fileFor(632);
+    EXPECT_EQ(faults, (QStringList{QStringLiteral("Port 632 failing: cannot use %1: it is a symbolic link, which is never followed").arg(path),
+                                   QStringLiteral("Port 632 failing: cannot use %1: it is open to other users (mode 0644, must be 0600)").arg(path)}));
+    EXPECT_TRUE(port.statusLine().endsWith(QStringLiteral("FAILING: cannot use %1: it is open to other users (mode 0644, must be 0600)").arg(path)))
+        << port.statusLine().toStdString();
+    EXPECT_EQ(bytesAt(file), QByteArray("abc"));
+}
+
 } // namespace
 } // namespace zendrell
