@@ -213,6 +213,7 @@ bool Controller::scan()
         }
         services_.pump.yield();
     }
+    ++completedScans_;
     return true;
 }
 
