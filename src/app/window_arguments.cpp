@@ -73,6 +73,14 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
                                                               : WindowOptions::Action::Version;
             return options;
         }
+        QString modbusError;
+        if (takeModbusOption(args, i, options.modbus, modbusError)) {
+            if (!modbusError.isEmpty()) {
+                *error = modbusError;
+                return std::nullopt;
+            }
+            continue;
+        }
         switch (takeQtOption(args, i)) {
         case QtMatch::Taken:
             continue;
@@ -84,6 +92,8 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
             return std::nullopt;
         }
     }
+    if (!modbusOptionsComplete(options.modbus, *error))
+        return std::nullopt;
     return options;
 }
 
@@ -93,10 +103,13 @@ QString windowHelpText()
         "Usage: zendrell [OPTION]...\n"
         "Open the Zendrell window: write a controller's rules, run them on the\n"
         "parallel port or the simulated port, and test the port by hand. At start\n"
-        "it loads the program file last saved with Save All.\n"
-        "\n"
-        "  -h, --help     display this help and exit\n"
-        "      --version  output version information and exit\n"
+        "it loads the program file last saved with Save All. The status line says\n"
+        "which port is in use and where the Modbus/TCP server listens.\n"
+        "\n")
+        + modbusHelpText()
+        + QStringLiteral(
+        "  -h, --help       display this help and exit\n"
+        "      --version    output version information and exit\n"
         "\n"
         "Qt's options for the window work as well, for example -platform offscreen,\n"
         "-style Fusion, -reverse or -qwindowgeometry 800x600+0+0.\n");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/modbus_options.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -13,6 +15,7 @@ namespace zendrell {
 struct WindowOptions {
     enum class Action { Open, Help, Version };
     Action action = Action::Open;
+    ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
 };
 
 // Parses the arguments without the program name. On failure returns nothing

@@ -115,6 +115,10 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     portStatus_ = new QLabel(this);
     portStatus_->setObjectName(QStringLiteral("portStatus"));
     statusBar()->addWidget(portStatus_, 1);
+    modbusStatus_ = new QLabel(this);
+    modbusStatus_->setObjectName(QStringLiteral("modbusStatus"));
+    modbusStatus_->hide();
+    statusBar()->addPermanentWidget(modbusStatus_);
     statusBar()->setSizeGripEnabled(false);
 
     // The boxes live from start to end: Information, About (and the time
@@ -295,6 +299,13 @@ void MainWindow::setPortStatus(const QString& text)
 {
     portStatus_->setText(text);
     portStatus_->setToolTip(text); // whole, should the window be narrower
+}
+
+void MainWindow::setModbusStatus(const QString& text)
+{
+    modbusStatus_->setText(text);
+    modbusStatus_->setToolTip(text);
+    modbusStatus_->setVisible(!text.isEmpty());
 }
 
 // --- Page change ---

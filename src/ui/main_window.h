@@ -86,6 +86,7 @@ public:
     QToolButton* helpPanel() const { return helpPanel_; }
     QLabel* fileLabel() const { return fileLabel_; }
     QLabel* portStatusLabel() const { return portStatus_; }
+    QLabel* modbusStatusLabel() const { return modbusStatus_; }
     QMenu* fileMenu() const { return fileMenu_; }
     // The File menu's items, in their order: "&Load All...", "Load &Code...",
     // "&Save All...", "Save C&ode...", "Save &Event Log...", "E&xit".
@@ -106,6 +107,8 @@ public:
 public slots:
     // One line about the port backend (simulated or real, its state).
     void setPortStatus(const QString& text);
+    // One line about the Modbus/TCP server; none while it is off.
+    void setModbusStatus(const QString& text);
 
 signals:
     // After the page-change actions of the core have run: for the I/O
@@ -145,6 +148,7 @@ private:
     QPushButton* clearLog_ = nullptr;
     QPushButton* close_ = nullptr;
     QLabel* portStatus_;
+    QLabel* modbusStatus_;
     QMenu* fileMenu_ = nullptr;
     QMenu* portMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;

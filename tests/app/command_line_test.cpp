@@ -30,6 +30,7 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
         {{"-style", "--version"}, Action::Open}, // --version is the style's name
         {{"-reverse", "-h"}, Action::Help},
         {{"-platform", "offscreen", "--version", "--bogus"}, Action::Version},
+        {{"--modbus", "1502", "-platform", "offscreen", "--modbus-write"}, Action::Open},
     };
     for (const auto& c : good) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -50,6 +51,8 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
         {{"-qmljsdebugger"}, "unrecognized option '-qmljsdebugger'"},
         {{"-platform"}, "option '-platform' requires an argument"},
         {{"plant.prg"}, "unexpected argument 'plant.prg'"},
+        {{"--modbus", "x"}, "bad port 'x' for --modbus: a number from 1 to 65535"},
+        {{"--modbus-write"}, "option '--modbus-write' needs '--modbus'"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
