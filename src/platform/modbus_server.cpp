@@ -128,8 +128,11 @@ private:
     {
         frames_.clear();
         const auto it = clients_.find(socket);
-        if (it == clients_.end())
+        if (it == clients_.end()) {
+            // A client being dropped: nothing of it is answered.
+            socket->readAll();
             return;
+        }
         Client& client = *it->second;
         if (!client.reader.take(socket->peek(socket->bytesAvailable())))
             return drop(socket);
@@ -151,9 +154,12 @@ private:
     void drop(QTcpSocket* socket)
     {
         frames_.clear();
-        // At once, so that Qt's server, which reads after this, reads nothing.
+        // Qt's server, which may read after this, finds nothing to read; the
+        // socket closes once the handler that dropped it has returned.
+        socket->readAll();
         retire(socket);
-        socket->abort();
+        QMetaObject::invokeMethod(
+            socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
     }
 
     // A client that is gone no longer counts; its parts live until the next
