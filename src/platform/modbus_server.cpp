@@ -75,6 +75,18 @@ public:
         // Connected before Qt's server connects its own reading, so this sees
         // every byte just before Qt reads it.
         QObject::connect(socket, &QTcpSocket::readyRead, &server_, [this, socket] { bytesArrived(socket); });
+        // And, connected once Qt's server has connected its own, a flush after
+        // it: the answer leaves at once rather than at the next pass of the
+        // event loop, which during a scan comes only every half millisecond.
+        QMetaObject::invokeMethod(
+            socket,
+            [this, socket] {
+                QObject::connect(socket, &QTcpSocket::readyRead, &server_, [socket] {
+                    if (socket->state() == QAbstractSocket::ConnectedState)
+                        socket->flush();
+                });
+            },
+            Qt::QueuedConnection);
         QObject::connect(socket, &QTcpSocket::disconnected, &server_, [this, socket] { retire(socket); });
         QObject::connect(socket, &QObject::destroyed, &server_, [this, socket] { retire(socket); });
         clients_[socket] = std::move(client);
