@@ -67,6 +67,10 @@ public:
         retired_.clear();
         if (static_cast<int>(clients_.size()) >= MaxClients)
             return false;
+        // A client that sends requests faster than they are answered is read
+        // a little at a time: each pass of the event loop answers at most
+        // this much of it, and the scan goes on between the passes.
+        socket->setReadBufferSize(ReadLimit);
         auto client = std::make_unique<Client>();
         client->socket = socket;
         client->idle = timers_.createTimer([this, socket] { drop(socket); });
@@ -120,6 +124,9 @@ public:
     int clientCount() const { return static_cast<int>(clients_.size()); }
 
 private:
+    // Bytes of one client read in one pass: two of the largest requests.
+    static constexpr qint64 ReadLimit = 2 * (ModbusFrameReader::HeaderSize - 1 + ModbusFrameReader::MaxLength);
+
     // Asks the server's owner about each new connection.
     class Gate final : public QModbusTcpConnectionObserver {
     public:

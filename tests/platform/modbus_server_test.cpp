@@ -139,6 +139,34 @@ TEST(ModbusServer, AnswersEveryUnitAndClosesOnBytesThatAreNoModbus)
     EXPECT_EQ(ServerRig::ask(*next, frame(9, 1, ReadOutputByte), 11).size(), 11);
 }
 
+// A client that sends many requests at once is read a little at a time; the
+// requests cut at the edges of those reads are still framed and answered.
+TEST(ModbusServer, AnswersRequestsSentFasterThanTheyAreRead)
+{
+    ServerRig s;
+    auto client = s.connect();
+    QByteArray many, expected;
+    for (int t = 0; t < 300; ++t) {
+        // Of three sizes, so that the reads cut them at every offset.
+        const QByteArray pdu = t % 3 == 0   ? ReadOutputByte
+                               : t % 3 == 1 ? QByteArray::fromHex("0100000050")
+                                            : QByteArray::fromHex("0300000009");
+        many += frame(t, 1, pdu);
+        expected += t % 3 == 0 ? frame(t, 1, QByteArray::fromHex("04020000"))
+                    : t % 3 == 1 ? frame(t, 1, QByteArray::fromHex("010a") + QByteArray(10, '\0'))
+                                 : frame(t, 1, QByteArray::fromHex("0312") + QByteArray::fromHex("03e803e803e803e8")
+                                                   + QByteArray(8, '\0') + QByteArray::fromHex("03e8"));
+    }
+    ASSERT_GT(many.size(), 2000);
+    const QByteArray answers = ServerRig::ask(*client, many, expected.size());
+    ASSERT_EQ(answers.size(), expected.size());
+    for (qsizetype at = 0; at < expected.size(); at += 6 + static_cast<std::uint8_t>(expected[at + 5])) {
+        const qsizetype length = 6 + static_cast<std::uint8_t>(expected[at + 5]);
+        ASSERT_EQ(answers.mid(at, length).toHex(' '), expected.mid(at, length).toHex(' ')) << "at byte " << at;
+    }
+    EXPECT_EQ(s.server->clientCount(), 1);
+}
+
 // Only complete requests keep a client: the idle time runs on the timers'
 // clock from the last one.
 TEST(ModbusServer, DropsAClientThatSendsNoCompleteRequestForTheIdleTime)
