@@ -58,7 +58,14 @@ public:
 
     ~Impl()
     {
-        // The sockets close while their clients are still here.
+        // Each client is closed first, so that Qt's server frees what it
+        // keeps for the connection (it does so only when a client goes), and
+        // while the clients' parts are still here.
+        std::vector<QTcpSocket*> sockets;
+        for (const auto& [socket, client] : clients_)
+            sockets.push_back(socket);
+        for (QTcpSocket* socket : sockets)
+            socket->abort();
         server_.disconnectDevice();
     }
 

@@ -87,6 +87,12 @@ struct ServerRig {
         return socket.readAll();
     }
 
+    ~ServerRig()
+    {
+        server.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void idleFor(std::int64_t ms)
     {
         rig.clock.advance(ms);
