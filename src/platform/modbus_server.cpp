@@ -58,9 +58,10 @@ public:
 
     ~Impl()
     {
-        // Each client is closed first, so that Qt's server frees what it
-        // keeps for the connection (it does so only when a client goes), and
-        // while the clients' parts are still here.
+        // Each client is closed first, while the clients' parts are still
+        // here. (Qt's server frees the small buffer it keeps for a connection
+        // only when the client closes it: one per client still connected
+        // stays allocated until the process ends.)
         std::vector<QTcpSocket*> sockets;
         for (const auto& [socket, client] : clients_)
             sockets.push_back(socket);

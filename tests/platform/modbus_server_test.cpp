@@ -87,11 +87,9 @@ struct ServerRig {
         return socket.readAll();
     }
 
-    ~ServerRig()
-    {
-        server.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    // The test's clients are gone by now (made after the rig); the server
+    // sees them go before it goes itself, as a running one would.
+    ~ServerRig() { spinUntil([&] { return server->clientCount() == 0; }); }
 
     void idleFor(std::int64_t ms)
     {
