@@ -15,6 +15,7 @@
 #include <QTcpServer>
 #include <algorithm>
 #include <ctime>
+#include <sys/resource.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +24,7 @@
 
 using namespace zendrell;
 using Steady = std::chrono::steady_clock;
+
 
 namespace {
 
@@ -34,12 +36,22 @@ public:
     }
 };
 
-// The Qt pump, stopping the run once `done` is set.
+// The Qt pump, stopping the run once `done` is set; it also notes the time
+// spent in gaps of more than 2 ms between two passes of the event loop, in
+// which no request can be answered.
 class StoppingPump final : public EventPump {
 public:
     void yield() override
     {
         qt.yield();
+        if (qt.dispatches() != lastDispatches) {
+            lastDispatches = qt.dispatches();
+            const auto now = Steady::now();
+            const double gap = std::chrono::duration<double>(now - lastDispatch).count();
+            if (gap > 0.002 && lastDispatches > 1)
+                longGaps += gap;
+            lastDispatch = now;
+        }
         if ((++count & 0xFFF) == 0 && done.load(std::memory_order_relaxed) && !controller->state().stopRequested)
             controller->stop();
     }
@@ -47,10 +59,15 @@ public:
     Controller* controller = nullptr;
     std::atomic<bool> done{false};
     std::uint64_t count = 0;
+    std::uint64_t lastDispatches = 0;
+    Steady::time_point lastDispatch = Steady::now();
+    double longGaps = 0;
 };
 
 struct Scan {
     double seconds = 0;
+    double longGaps = 0;      // seconds in gaps of over 2 ms between passes of the event loop
+    long preemptions = 0;     // of the scan's thread, by other threads and processes
     double cpuSeconds = 0; // of the scan's thread alone: other processes do not count
     std::uint64_t steps = 0;
     double stepsPerSecond() const { return static_cast<double>(steps) / seconds; }
@@ -101,8 +118,14 @@ Scan scanWhile(bool serve, Work whileRunning)
     const std::uint64_t before = controller.evaluationSteps();
     const auto start = Steady::now();
     const double cpuStart = threadCpuSeconds();
+    rusage usageStart{};
+    getrusage(RUSAGE_THREAD, &usageStart);
     controller.run();
     Scan scan;
+    rusage usageEnd{};
+    getrusage(RUSAGE_THREAD, &usageEnd);
+    scan.preemptions = usageEnd.ru_nivcsw - usageStart.ru_nivcsw;
+    scan.longGaps = pump.longGaps;
     scan.cpuSeconds = threadCpuSeconds() - cpuStart;
     scan.seconds = std::chrono::duration<double>(Steady::now() - start).count();
     scan.steps = controller.evaluationSteps() - before;
@@ -143,6 +166,11 @@ int main(int argc, char** argv)
     std::printf("%d read requests (8 input registers) while the 100-line program scans:\n", requests);
     std::printf("  round trip: p50 %.3f ms, p90 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(ms, 0.5),
                 percentile(ms, 0.9), percentile(ms, 0.99), ms.back());
+    const auto slow = std::count_if(ms.begin(), ms.end(), [](double v) { return v > 2.0; });
+    std::printf("  over 2 ms: %.2f%% of the requests; the event loop passed no more for over 2 ms during %.2f%% "
+                "of the time (the scan thread was preempted %ld times)\n",
+                100.0 * static_cast<double>(slow) / requests, 100.0 * served.longGaps / served.seconds,
+                served.preemptions);
     std::printf("  scan: %.2f million steps/s served, %.2f million steps/s without a server\n",
                 served.stepsPerSecond() / 1e6, quiet.stepsPerSecond() / 1e6);
     // The scan thread's own time beyond what its steps take without a server.
