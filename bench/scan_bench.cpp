@@ -2,12 +2,19 @@
 // and the I/O tester's input polling in passes per second.
 #include "support/memory_port.h"
 #include "window/session.h"
+#include "platform/modbus_server.h"
 #include "platform/qt_event_pump.h"
 #include "platform/qt_timer_service.h"
+#include "modbus_client.h"
 #include "scan_program.h"
 
 #include <QCoreApplication>
+#include <QTcpServer>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace zendrell;
 
@@ -40,7 +47,64 @@ private:
     EventPump* inner_;
 };
 
-void runScan(benchmark::State& state, EventPump* inner, bool calendar)
+// A Modbus/TCP server on the controller, and a client on a thread of its own
+// that reads the eight input registers `rate` times a second (0: connects and
+// sends nothing).
+class PolledModbusServer {
+public:
+    PolledModbusServer(Controller& controller, TimerService& timers, int rate) : rate_(rate)
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        ModbusOptions options;
+        options.endpoint = ModbusEndpoint{QHostAddress(QHostAddress::LocalHost), probe.serverPort()};
+        probe.close();
+        server_ = std::make_unique<ModbusServer>(controller, timers, options);
+        if (!server_->listen())
+            qFatal("%s", qPrintable(server_->statusLine()));
+        client_ = std::thread([this, port = options.endpoint->port] { poll(port); });
+    }
+    ~PolledModbusServer()
+    {
+        // The client may wait for an answer, which needs the event loop.
+        stop_ = true;
+        while (!finished_)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        client_.join();
+    }
+    std::uint64_t requests() const { return requests_; }
+
+private:
+    void poll(std::uint16_t port)
+    {
+        bench::BlockingModbusClient client;
+        if (!client.connect(port))
+            qFatal("cannot connect");
+        auto next = std::chrono::steady_clock::now();
+        while (!stop_) {
+            next += std::chrono::milliseconds(10);
+            std::this_thread::sleep_until(next);
+            if (rate_ == 0)
+                continue;
+            next += std::chrono::microseconds(1'000'000 / rate_ - 10'000);
+            if (!client.readInputRegisters())
+                qFatal("bad answer");
+            ++requests_;
+        }
+        finished_ = true;
+    }
+
+    int rate_;
+    std::unique_ptr<ModbusServer> server_;
+    std::thread client_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> finished_{false};
+    std::atomic<std::uint64_t> requests_{0};
+};
+
+// modbusRate: -1 no server; else the server listens, with a client polling
+// that many times a second.
+void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbusRate = -1)
 {
     MemoryPort port;
     SystemClock clock;
@@ -55,6 +119,9 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar)
     session.schedule().setRefreshEnabled(calendar);
     session.fields().code.set(bench::mixedProgram());
     port.set(633, 0x58); // inputs 1, 2 and 4 on
+    std::unique_ptr<PolledModbusServer> polled;
+    if (modbusRate >= 0)
+        polled = std::make_unique<PolledModbusServer>(controller, timers, modbusRate);
 
     std::uint64_t steps = 0;
     for (auto _ : state) {
@@ -64,6 +131,8 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar)
         steps += controller.evaluationSteps() - before;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(steps));
+    if (polled)
+        state.counters["requests"] = static_cast<double>(polled->requests());
 }
 
 void engine(benchmark::State& state) { runScan(state, nullptr, true); }
@@ -72,6 +141,11 @@ void qtPump(benchmark::State& state)
 {
     QtEventPump qt;
     runScan(state, &qt, true);
+}
+void qtPumpModbus(benchmark::State& state)
+{
+    QtEventPump qt;
+    runScan(state, &qt, true, static_cast<int>(state.range(0)));
 }
 
 // Forwards every yield to an inner pump and ends the polling after a number
@@ -141,6 +215,8 @@ BENCHMARK(pollQtPump)->Name("BM_Poll/qt_pump")->Unit(benchmark::kMillisecond);
 BENCHMARK(engine)->Name("BM_Scan/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(engineNoCalendar)->Name("BM_Scan/engine_no_calendar")->Unit(benchmark::kMillisecond);
 BENCHMARK(qtPump)->Name("BM_Scan/qt_pump")->Unit(benchmark::kMillisecond);
+// The server listening, with a client connected that polls 0 or 100 times a second.
+BENCHMARK(qtPumpModbus)->Name("BM_Scan/qt_pump_modbus")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

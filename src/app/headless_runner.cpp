@@ -45,6 +45,14 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
                 options.portGiven = true;
                 continue;
             }
+            QString modbusError;
+            if (takeModbusOption(texts, i, options.modbus, modbusError)) {
+                if (!modbusError.isEmpty()) {
+                    *error = modbusError;
+                    return std::nullopt;
+                }
+                continue;
+            }
             *error = unrecognizedOption(a);
             return std::nullopt;
         }
@@ -59,14 +67,16 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
         *error = QStringLiteral("no code file given");
         return std::nullopt;
     }
+    if (!modbusOptionsComplete(options.modbus, *error))
+        return std::nullopt;
     return options;
 }
 
 QString runnerHelpText()
 {
     return QStringLiteral(
-        "Usage: zendrell-run [--port PORT] CODE_FILE\n"
-        "  or:  zendrell-run [--port PORT] PROGRAM.prg\n"
+        "Usage: zendrell-run [--port PORT] [--modbus [ADDRESS:]PORT] CODE_FILE\n"
+        "  or:  zendrell-run [--port PORT] [--modbus [ADDRESS:]PORT] PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
         "\n"
         "A code file runs with the window's start-up defaults (LPT2, inputs active\n"
@@ -75,12 +85,15 @@ QString runnerHelpText()
         "\n"
         "      --port PORT  the port to use: LPT1 (888), LPT2 (632) or an address\n"
         "                   (decimal, or hexadecimal after $, x or 0x); for a\n"
-        "                   program file, in place of the port it names\n"
+        "                   program file, in place of the port it names\n")
+        + modbusHelpText()
+        + QStringLiteral(
         "  -h, --help       display this help and exit\n"
         "      --version    output version information and exit\n"
         "\n"
-        "The event log goes to standard output, error texts and the port in use to\n"
-        "standard error. SIGINT or SIGTERM stops the run.\n"
+        "The event log goes to standard output; error texts, the port in use and\n"
+        "where the Modbus/TCP server listens to standard error. SIGINT or SIGTERM\n"
+        "stops the run.\n"
         "\n"
         "Exit status: 0 stopped by a signal, 1 a program, file or port error,\n"
         "2 bad arguments.\n");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/modbus_options.h"
 #include "window/session.h"
 
 #include <QByteArrayList>
@@ -16,12 +17,14 @@ struct RunnerOptions {
     // in ".prg" is a controller program file.
     QByteArray codeFile;
     bool portGiven = false; // --port was given
+    ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
     // Run the file, or print the help or the version and exit.
     enum class Action { Run, Help, Version };
     Action action = Action::Run;
 };
 
-// Parses `[--port LPT1|LPT2|ADDRESS] CODE_FILE|PROGRAM.prg`, --help or
+// Parses `[--port LPT1|LPT2|ADDRESS] [--modbus [ADDRESS:]PORT [--modbus-write]
+// [--modbus-idle SECONDS]] CODE_FILE|PROGRAM.prg`, --help or
 // --version (arguments without the program name, as the system gives them;
 // "--" ends the options). On failure returns nothing and sets `error` to the
 // problem, without the program's name.

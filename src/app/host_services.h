@@ -26,6 +26,7 @@ public:
     Services services(Dialogs& dialogs);
     LinuxPort& port() { return port_; }
     CanberraSound& sound() { return sound_; }
+    TimerService& timers() { return timers_; }
 
     // A port that starts failing writes its notice into the controller's event
     // log; `showStatus` gets the port's status line after every selection and

@@ -9,6 +9,7 @@
 #include "ui/simulated_port_panel.h"
 #include "ui/app_icon.h"
 #include "platform/command_line.h"
+#include "platform/modbus_server.h"
 #include "window_arguments.h"
 
 #include <QApplication>
@@ -79,6 +80,17 @@ int main(int argc, char* argv[])
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));
 
     const bool started = window.startUp(startUpOptions);
+
+    // Modbus/TCP clients are served once the controller is set up; a server
+    // that cannot listen says why, and the window runs without it. Made after
+    // the window and the session, it goes before them.
+    std::unique_ptr<ModbusServer> modbus;
+    if (options->modbus.endpoint) {
+        modbus = std::make_unique<ModbusServer>(controller, host.timers(), options->modbus);
+        modbus->listen();
+        window.setModbusStatus(modbus->statusLine());
+    }
+
     window.show();
     if (options->runAtStart && started)
         QTimer::singleShot(0, &window, [&controller] { controller.run(); });

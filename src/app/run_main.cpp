@@ -4,6 +4,7 @@
 #include "host_services.h"
 #include "stop_signals.h"
 #include "platform/command_line.h"
+#include "platform/modbus_server.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -65,5 +66,17 @@ int main(int argc, char** argv)
     });
     signalWatch.start(20);
 
-    return runHeadless(session, dialogs, *options, err, [] { stopSignalsStopTheRun(); });
+    // Modbus/TCP clients are served once the controller is set up; a server
+    // that cannot listen says why, and the controller runs without it.
+    std::unique_ptr<ModbusServer> modbus;
+    if (options->modbus.endpoint)
+        modbus = std::make_unique<ModbusServer>(controller, host.timers(), options->modbus);
+
+    return runHeadless(session, dialogs, *options, err, [&] {
+        stopSignalsStopTheRun();
+        if (modbus) {
+            modbus->listen();
+            err << modbus->statusLine() << Qt::endl;
+        }
+    });
 }

@@ -81,6 +81,14 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
                                                               : WindowOptions::Action::Version;
             return options;
         }
+        QString modbusError;
+        if (takeModbusOption(args, i, options.modbus, modbusError)) {
+            if (!modbusError.isEmpty()) {
+                *error = modbusError;
+                return std::nullopt;
+            }
+            continue;
+        }
         switch (takeQtOption(args, i)) {
         case QtMatch::Taken:
             continue;
@@ -92,6 +100,8 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
             return std::nullopt;
         }
     }
+    if (!modbusOptionsComplete(options.modbus, *error))
+        return std::nullopt;
     return options;
 }
 
@@ -102,10 +112,14 @@ QString windowHelpText()
         "Open the Zendrell window: write a controller's rules, run them on the\n"
         "parallel port or the simulated port, and test the port by hand. At start\n"
         "it loads PROGRAM.prg, or else the program file last saved with Save All.\n"
+        "The status line says which port is in use and where the Modbus/TCP server\n"
+        "listens.\n"
         "\n"
-        "      --run      press Run once the window shows\n"
-        "  -h, --help     display this help and exit\n"
-        "      --version  output version information and exit\n"
+        "      --run        press Run once the window shows\n")
+        + modbusHelpText()
+        + QStringLiteral(
+        "  -h, --help       display this help and exit\n"
+        "      --version    output version information and exit\n"
         "\n"
         "Qt's options for the window work as well, for example -platform offscreen,\n"
         "-style Fusion, -reverse or -qwindowgeometry 800x600+0+0.\n");

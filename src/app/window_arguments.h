@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/modbus_options.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -17,6 +19,7 @@ struct WindowOptions {
     QString programFile;
     // Run pressed once the window shows (a panel PC starting its program at boot).
     bool runAtStart = false;
+    ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
 };
 
 // Parses the arguments without the program name. On failure returns nothing

@@ -220,6 +220,7 @@ bool Controller::scan()
         }
         services_.pump.yield();
     }
+    ++completedScans_;
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zendrell {
@@ -101,6 +102,13 @@ public:
     void abandonScan();
     // The next switch-on of output 91 plays the sound, whatever came before.
     void rearmSound() { soundEdge_.reset(); }
+    // Latch 9-15 set from outside the program (a panel's push button), as a
+    // rule driving it would; no yield, nothing else changes.
+    void driveLatch(int n, bool on);
+    // The five real inputs as the status register gives them now, with the
+    // input sense (bit n-1 = input n), or nothing before a port is selected.
+    // Neither the decoded inputs of the state nor the lamps change.
+    std::optional<std::uint8_t> readInputsNow();
 
     // --- State, read-only ---
     const ControllerState& state() const { return state_; }
@@ -108,6 +116,7 @@ public:
     const EventLog& log() const { return log_; }
     const ControlsState& controls() const { return controls_; }
     const CounterBank& counters() const { return counters_; }
+    const TimerBank& timers() const { return timers_; }
     CounterBank& counters() { return counters_; }
     // Message 50 + k / the sound was played for the current switch-on.
     bool messageLogged(int k) const { return messageEdges_[static_cast<std::size_t>(k)].acted(); }
@@ -127,9 +136,12 @@ public:
     Field& testerHex() { return testerHex_; }
     // Counts evaluation steps (the benchmark's unit of work).
     std::uint64_t evaluationSteps() const { return steps_; }
+    // Scans that ran to their last line, since the controller was built.
+    std::uint64_t completedScans() const { return completedScans_; }
     const IntervalTimer& flasherTimer() const { return flasher_.timer(); }
     // Scans per second and the last scan's length while a run scans.
     const ScanMeter& scanMeter() const { return scanMeter_; }
+    bool flasherOn() const { return flasher_.on(); }
     Services& services() { return services_; }
 
     // --- For the core's own commands (port menu, tester, pages, files) ---
@@ -199,6 +211,7 @@ private:
     // Counts stop procedures: a scan cycle during which one ran never resumes.
     std::uint64_t stopCount_ = 0;
     std::uint64_t steps_ = 0;
+    std::uint64_t completedScans_ = 0;
     std::shared_ptr<CompiledProgram> program_;
 };
 

@@ -39,6 +39,7 @@ void CounterBank::clear()
     for (int k = 1; k <= Count; ++k) {
         outputOn_[i(k)] = false;
         done_[i(k)] = false;
+        resetOn_[i(k)] = false;
         value_[i(k)] = 0;
     }
     for (int k = 1; k <= Count; ++k)

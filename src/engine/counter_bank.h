@@ -18,6 +18,10 @@ public:
     bool done(int k) const { return done_[i(k)]; }
     std::int32_t value(int k) const { return value_[i(k)]; }
     std::int32_t preset(int k) const { return preset_[i(k)]; }
+    // Output 30 + k was last driven on; a reset forgets it.
+    bool countOutputOn(int k) const { return outputOn_[i(k)]; }
+    // Output 40 + k was last driven on.
+    bool resetOutputOn(int k) const { return resetOn_[i(k)]; }
     // The count shown on the Controller page.
     Field& display(int k) { return displays_[i(k)]; }
     const Field& display(int k) const { return displays_[i(k)]; }
@@ -27,7 +31,14 @@ public:
     void loadPresets(const std::array<Field, 5>& presets);
     // Output 30 + k driven.
     void count(int k, bool on);
-    // Output 40 + k driven on.
+    // Output 40 + k driven: resets the counter while on.
+    void driveReset(int k, bool on)
+    {
+        resetOn_[i(k)] = on;
+        if (on)
+            reset(k);
+    }
+    // Count 0, count output forgotten.
     void reset(int k);
     // Every count 0.
     void clear();
@@ -37,6 +48,7 @@ private:
 
     std::array<bool, Count + 1> outputOn_{};
     std::array<bool, Count + 1> done_{};
+    std::array<bool, Count + 1> resetOn_{};
     std::array<std::int32_t, Count + 1> value_{};
     std::array<std::int32_t, Count + 1> preset_{};
     std::array<Field, Count + 1> displays_;

@@ -46,6 +46,20 @@ bool Controller::readRealInput(const Token& t)
     return (state_.inputBits & t.inputMask) != 0;
 }
 
+std::optional<std::uint8_t> Controller::readInputsNow()
+{
+    if (!state_.portSelected)
+        return std::nullopt;
+    return decodeInputs(services_.port.portIn(static_cast<std::uint16_t>(state_.portAddress + 1)),
+                        setup_.inputsActiveHigh);
+}
+
+void Controller::driveLatch(int n, bool on)
+{
+    if (pointKind(n).drive == PointDrive::Latch)
+        state_.outputValues[static_cast<std::size_t>(n)] = on;
+}
+
 void Controller::setOutput(const Token& t, bool value)
 {
     services_.pump.yield();
@@ -66,9 +80,7 @@ void Controller::setOutput(const Token& t, bool value)
     case PointDrive::Counter:
         return counters_.count(p.index, value);
     case PointDrive::CounterReset:
-        if (value)
-            counters_.reset(p.index);
-        return;
+        return counters_.driveReset(p.index, value);
     case PointDrive::Message:
         return logMessage(p.index, value);
     case PointDrive::Sound:

@@ -23,6 +23,8 @@ public:
     TimerBank(TimerService& timers, const std::array<Field, 5>& presets, std::function<void(int)> animationChanged);
 
     bool done(int k) const { return done_[i(k)]; }
+    // Output 20 + k was last driven on (and not cleared since).
+    bool running(int k) const { return running_[i(k)]; }
     TimerAnimation animation(int k) const { return animation_[i(k)]; }
 
     // Output 20 + k driven. Throws ConversionError for a preset that does not convert.

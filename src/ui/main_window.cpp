@@ -123,6 +123,10 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     portStatus_ = new ElidedLabel(this);
     portStatus_->setObjectName(QStringLiteral("portStatus"));
     statusBar()->addWidget(portStatus_, 1);
+    modbusStatus_ = new QLabel(this);
+    modbusStatus_->setObjectName(QStringLiteral("modbusStatus"));
+    modbusStatus_->hide();
+    statusBar()->addPermanentWidget(modbusStatus_);
     scanRate_ = new QLabel(this);
     scanRate_->setObjectName(QStringLiteral("scanRate"));
     scanRate_->setContentsMargins(6, 0, 4, 0); // clear of the port status and the window's edge
@@ -308,6 +312,13 @@ void MainWindow::setPortStatus(const QString& text)
 {
     portStatus_->setText(text);
     portStatus_->setToolTip(text); // whole, should the window be narrower
+}
+
+void MainWindow::setModbusStatus(const QString& text)
+{
+    modbusStatus_->setText(text);
+    modbusStatus_->setToolTip(text);
+    modbusStatus_->setVisible(!text.isEmpty());
 }
 
 // --- Page change ---

@@ -93,6 +93,7 @@ public:
     // The scan rate on the status line, beside the port status.
     QLabel* scanRateLabel() const { return scanRate_; }
     CodeHighlighter* codeHighlighter() const { return codeHighlighter_; }
+    QLabel* modbusStatusLabel() const { return modbusStatus_; }
     QMenu* fileMenu() const { return fileMenu_; }
     // The File menu's items, in their order: "&Load All...", "Load &Code...",
     // "&Save All...", "Save C&ode...", "Save &Event Log...", "E&xit".
@@ -113,6 +114,8 @@ public:
 public slots:
     // One line about the port backend (simulated or real, its state).
     void setPortStatus(const QString& text);
+    // One line about the Modbus/TCP server; none while it is off.
+    void setModbusStatus(const QString& text);
 
 signals:
     // After the page-change actions of the core have run: for the I/O
@@ -154,6 +157,7 @@ private:
     QLabel* portStatus_;
     QLabel* scanRate_;
     CodeHighlighter* codeHighlighter_;
+    QLabel* modbusStatus_;
     QMenu* fileMenu_ = nullptr;
     QMenu* portMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;

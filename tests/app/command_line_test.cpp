@@ -34,6 +34,7 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
         {{"-platform", "offscreen", "--version", "--bogus"}, Action::Version},
         {{"plant.prg"}, Action::Open, "plant.prg"},
         {{"--run", "-platform", "offscreen", "a b.prg"}, Action::Open, "a b.prg", true},
+        {{"--modbus", "1502", "-platform", "offscreen", "--modbus-write"}, Action::Open},
     };
     for (const auto& c : good) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -56,6 +57,8 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
         {{"-qmljsdebugger"}, "unrecognized option '-qmljsdebugger'"},
         {{"-platform"}, "option '-platform' requires an argument"},
         {{"plant.prg", "other.prg"}, "unexpected argument 'other.prg'"},
+        {{"--modbus", "x"}, "bad port 'x' for --modbus: a number from 1 to 65535"},
+        {{"--modbus-write"}, "option '--modbus-write' needs '--modbus'"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.args.join(' ').toStdString());

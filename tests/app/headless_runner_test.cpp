@@ -63,6 +63,59 @@ TEST(HeadlessRunner, ParsesItsArguments)
     }
 }
 
+TEST(HeadlessRunner, ParsesItsModbusOptions)
+{
+    const struct {
+        QByteArrayList args;
+        const char* endpoint; // nullptr: no server
+        bool writes;
+        int idleSeconds;
+    } good[] = {
+        {{"a.cde"}, nullptr, false, 60},
+        {{"--modbus", "1502", "a.cde"}, "127.0.0.1:1502", false, 60},
+        {{"--modbus=0.0.0.0:502", "--modbus-write", "a.cde"}, "0.0.0.0:502", true, 60},
+        {{"a.cde", "--modbus-idle=5", "--modbus", "[::1]:65535"}, "[::1]:65535", false, 5},
+        {{"--modbus-write", "--modbus", "192.168.1.20:1502", "a.cde"}, "192.168.1.20:1502", true, 60},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QString error;
+        const auto o = parseRunnerArguments(c.args, &error);
+        ASSERT_TRUE(o) << error.toStdString();
+        EXPECT_EQ(o->codeFile, QByteArray("a.cde"));
+        ASSERT_EQ(o->modbus.endpoint.has_value(), c.endpoint != nullptr);
+        if (c.endpoint) {
+            EXPECT_EQ(o->modbus.endpoint->text(), QString::fromLatin1(c.endpoint));
+        }
+        EXPECT_EQ(o->modbus.writesAllowed, c.writes);
+        EXPECT_EQ(o->modbus.idleSeconds, c.idleSeconds);
+    }
+
+    const struct {
+        QByteArrayList args;
+        const char* error;
+    } bad[] = {
+        {{"a.cde", "--modbus"}, "option '--modbus' requires an argument"},
+        {{"--modbus", "a.cde"}, "bad port 'a.cde' for --modbus: a number from 1 to 65535"},
+        {{"--modbus", "0", "a.cde"}, "bad port '0' for --modbus: a number from 1 to 65535"},
+        {{"--modbus", "+502", "a.cde"}, "bad port '+502' for --modbus: a number from 1 to 65535"},
+        {{"--modbus", "127.0.0.1:65536", "a.cde"}, "bad port '65536' for --modbus: a number from 1 to 65535"},
+        {{"--modbus", "::1:1502", "a.cde"},
+         "bad address '::1:1502' for --modbus: an IPv4 address, or an IPv6 one in brackets, before ':PORT'"},
+        {{"--modbus", "localhost:1502", "a.cde"},
+         "bad address 'localhost:1502' for --modbus: an IPv4 address, or an IPv6 one in brackets, before ':PORT'"},
+        {{"--modbus-write", "a.cde"}, "option '--modbus-write' needs '--modbus'"},
+        {{"--modbus-idle", "5", "a.cde"}, "option '--modbus-idle' needs '--modbus'"},
+        {{"--modbus", "1502", "--modbus-idle", "0", "a.cde"}, "bad time '0' for --modbus-idle: seconds, from 1 to 3600"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QString error;
+        EXPECT_FALSE(parseRunnerArguments(c.args, &error));
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+    }
+}
+
 TEST(HeadlessRunner, KeepsTheCodeFileNameAsTheSystemGaveIt)
 {
     // Not valid UTF-8: no text form of it names the same file.

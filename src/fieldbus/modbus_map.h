@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace zendrell {
+
+class Controller;
+class Field;
+
+// The four tables of a Modbus server.
+enum class ModbusTable : std::uint8_t { Coils, DiscreteInputs, HoldingRegisters, InputRegisters };
+
+// The answers a Modbus server gives instead of data (None: the request was done).
+enum class ModbusException : std::uint8_t {
+    None = 0,
+    IllegalFunction = 1,
+    IllegalDataAddress = 2,
+    IllegalDataValue = 3,
+    ServerDeviceFailure = 4,
+};
+
+// The controller seen as Modbus tables, addresses from 0:
+//
+//   discrete inputs   address n-1 = input point n as a rule reads it now
+//                     (1-5 from the status register at the moment of the
+//                     request, 6-15 the outputs' values, timers, counters,
+//                     events, the flasher); other addresses up to 98 read 0
+//   coils             address n-1 = the value output point n was last driven
+//                     with (1-8 the output byte's bits, latches, timers,
+//                     counters and their resets, messages, sound); other
+//                     addresses up to 90 read 0. Only the latches 9-15 can be
+//                     written, and only when writes are allowed
+//   input registers   0 the output byte, 1 the five input bits (read now),
+//                     2-5 the counts of counters 31-34, 6-7 the completed
+//                     scans (low word first)
+//   holding registers 0-3 the timer presets 21-24, 4-7 the counter presets
+//                     31-34, 8 the flasher period; written as if typed into
+//                     the field and left
+//
+// Everything is read from the controller at the moment of the call: nothing
+// is copied. A write checks every value before it changes anything.
+class ModbusMap {
+public:
+    static constexpr int DiscreteInputCount = 99; // points 1-99
+    static constexpr int CoilCount = 91;          // points 1-91
+    static constexpr int InputRegisterCount = 8;
+    static constexpr int HoldingRegisterCount = 9;
+
+    ModbusMap(Controller& controller, bool writesAllowed) : controller_(controller), writesAllowed_(writesAllowed) {}
+
+    bool writesAllowed() const { return writesAllowed_; }
+    static int size(ModbusTable table);
+
+    // Reads out.size() values from `first` (bits as 0 or 1).
+    ModbusException read(ModbusTable table, int first, std::span<std::uint16_t> out);
+    // Writes the values from `first`: coils (0 or 1) and holding registers.
+    // Refused whole with IllegalFunction when writes are not allowed or the
+    // table cannot be written, IllegalDataAddress for an address that cannot
+    // be written, IllegalDataValue for a preset the field cannot take.
+    ModbusException write(ModbusTable table, int first, std::span<const std::uint16_t> values);
+
+private:
+    bool discreteInput(int point, std::uint8_t inputs) const;
+    bool coil(int point) const;
+    Field& holdingField(int address);
+
+    Controller& controller_;
+    bool writesAllowed_;
+};
+
+} // namespace zendrell

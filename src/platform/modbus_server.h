@@ -1,0 +1,45 @@
+#pragma once
+
+#include "base/timer_service.h"
+#include "fieldbus/modbus_map.h"
+#include "platform/modbus_options.h"
+
+#include <QString>
+#include <memory>
+
+namespace zendrell {
+
+class Controller;
+
+// The controller on Modbus/TCP, through Qt's Modbus server on the event loop
+// the scan cycle yields to: every request is answered from the controller at
+// once (ModbusMap), inside a yield of the scan. At most MaxClients clients at
+// once (a further connection is closed at once); a client that sends no
+// complete request for the idle time is dropped, and so is one that sends
+// bytes that are no Modbus/TCP. Requests of any unit identifier are answered.
+class ModbusServer {
+public:
+    static constexpr int MaxClients = 8;
+
+    // `timers` times the idle clients out.
+    ModbusServer(Controller& controller, TimerService& timers, const ModbusOptions& options);
+    ~ModbusServer();
+    ModbusServer(const ModbusServer&) = delete;
+    ModbusServer& operator=(const ModbusServer&) = delete;
+
+    // Starts listening on the options' endpoint. False when it cannot (the
+    // port is taken, the address is not this machine's); the controller runs
+    // on without it.
+    bool listen();
+    bool listening() const;
+    // One line for the status line: where it listens and whether clients may
+    // write, or why it cannot listen.
+    QString statusLine() const;
+    int clientCount() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zendrell
