@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything (with AddressSanitizer and UBSan
-# when ZENDRELL_SANITIZE=ON) and runs every test.
+# when ZENDRELL_SANITIZE=ON) and runs every test. Without the sanitizers it
+# builds into build/, as tools/run.sh does, so that the one builds for the other.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/tools/install-deps.sh"
 sanitize="${ZENDRELL_SANITIZE:-OFF}"
-build="$top/build-test"
+build="$top/build"
 [ "$sanitize" = ON ] && build="$top/build-sanitize"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRELL_SANITIZE="$sanitize" >/dev/null
 cmake --build "$build" -j"$(nproc)"
