@@ -44,6 +44,11 @@ TEST(WindowLayout, TheOutputsDisabledNoticeTakesItsPlaceWithoutResizingTheWindow
         SCOPED_TRACE(scale);
         WindowRig rig;
         ui::MainWindow& w = rig.window;
+        // A stand-in for the simulated port's switches across the foot of the
+        // page, as in the program: the window opens at its smallest height.
+        auto* panel = new QWidget;
+        panel->setMinimumHeight(w.fontMetrics().height() * 4);
+        w.setSimulatedPortPanel(panel);
         showAtScale(w, scale);
         const QSize size = w.size();
         const QPoint close = w.closeButton()->mapTo(&w, QPoint());
