@@ -9,10 +9,10 @@ Services HostServices::services(Dialogs& dialogs)
     return Services{port_, clock_, pump_, timers_, sound_, dialogs};
 }
 
-void HostServices::followPort(Controller& controller, std::function<void(const QString&)> showStatus)
+void HostServices::followPort(Controller& controller, std::function<void(const PortStatus&)> showStatus)
 {
     port_.onStatusChanged = [this, showStatus = std::move(showStatus)](const PortStatus&) {
-        showStatus(port_.statusLine());
+        showStatus(port_.status());
     };
     port_.onFault = [&controller](const QString& line) { controller.writeNotice(line); };
 }

@@ -73,9 +73,9 @@ int main(int argc, char* argv[])
     // The port in use, and why, in the window's status line; a port that
     // starts failing, and sounds that cannot be played, say so in the event
     // log.
-    host.followPort(controller, [&](const QString& line) { window.setPortStatus(line); });
+    host.followPort(controller, [&](const PortStatus& status) { window.setPortStatus(status); });
     host.followSound(controller);
-    window.setPortStatus(host.port().statusLine());
+    window.setPortStatus(host.port().status());
     // The simulated port's input switches and data lines, under the lamps.
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));
 

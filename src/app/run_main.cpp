@@ -46,7 +46,8 @@ int main(int argc, char** argv)
 
     // The port in use, and why, once per change.
     QString lastStatus;
-    host.followPort(controller, [&](const QString& line) {
+    host.followPort(controller, [&](const PortStatus& status) {
+        const QString line = statusLine(status);
         if (line != lastStatus)
             err << line << Qt::endl;
         lastStatus = line;

@@ -32,6 +32,30 @@ struct TimeHelp {
             QStringLiteral(" check the Event's checkbox."),
         };
     }
+    // The same text as paragraphs, to be wrapped to the box: the lines of
+    // one paragraph joined by a blank, the empty lines kept between them.
+    static QStringList paragraphs()
+    {
+        QStringList result;
+        QString paragraph;
+        const auto flush = [&] {
+            if (!paragraph.isEmpty())
+                result << paragraph;
+            paragraph.clear();
+        };
+        for (const QString& line : lines()) {
+            if (line.isEmpty()) {
+                flush();
+                result << QString();
+                continue;
+            }
+            if (!paragraph.isEmpty())
+                paragraph += QLatin1Char(' ');
+            paragraph += line.trimmed();
+        }
+        flush();
+        return result;
+    }
     // 300 px right of and 50 px below the main window's top-left corner,
     // 300 x 340.
     static QRect geometry(QPoint mainWindowTopLeft) { return {mainWindowTopLeft + QPoint(300, 50), QSize(300, 340)}; }

@@ -32,4 +32,10 @@ struct PortStatus {
 // "Port 632 (0x278): simulated port /run/user/1000/zendrell/port-632 (no parallel port with this address)".
 QString statusLine(const PortStatus& status);
 
+// The same line without the explanation of why the simulated port is used
+// and what to do about it, short enough to share the window's status line
+// with the scan rate (a failure stays, the user must see it):
+// "Port 632 (0x278): simulated port /run/user/1000/zendrell/port-632".
+QString statusSummary(const PortStatus& status);
+
 } // namespace zendrell

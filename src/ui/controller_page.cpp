@@ -1,5 +1,6 @@
 #include "controller_page.h"
 
+#include "elided_label.h"
 #include "event_log_view.h"
 #include "header_strip.h"
 #include "lamp.h"
@@ -43,6 +44,11 @@ ControllerPage::ControllerPage(const EventLog& log, QWidget* parent) : QWidget(p
     outputsDisabled_->setFont(boldFont(font()));
     outputsDisabled_->setAlignment(Qt::AlignCenter);
     paintBackground(outputsDisabled_, PanelYellow);
+    // Its room is kept while it is hidden, so that showing it moves nothing
+    // and the window keeps its size.
+    QSizePolicy keepRoom = outputsDisabled_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    outputsDisabled_->setSizePolicy(keepRoom);
     outputsDisabled_->hide();
     leftColumn_->addWidget(outputsDisabled_);
     leftColumn_->addStretch(1);
@@ -73,12 +79,14 @@ QFrame* ControllerPage::makePanel(int rows, std::array<Lamp*, 9>& lamps, std::ar
     for (int n = 1; n <= rows; ++n) {
         auto* lamp = new Lamp(panel);
         lamp->setObjectName(lampName + QString::number(n));
-        auto* label = new QLabel(panel);
+        auto* label = new ElidedLabel(panel);
         label->setObjectName(labelName + QString::number(n));
         label->setFont(bold);
-        label->setTextFormat(Qt::PlainText);
-        // Room for a 30-character label of the usual kind, at least 153 px.
-        label->setMinimumSize(std::max(153, fm.averageCharWidth() * 20), std::max(17, fm.height() + 2));
+        // A fixed place, at least 153 px: room for a 30-character label of
+        // the usual kind. A longer or wider one is cut, so that no caption
+        // pushes the event log aside.
+        label->setFixedWidth(std::max(153, fm.averageCharWidth() * 20));
+        label->setMinimumHeight(std::max(17, fm.height() + 2));
         label->setAutoFillBackground(true);
         grid->addWidget(lamp, n - 1, 0, Qt::AlignVCenter);
         grid->addWidget(label, n - 1, 1);
@@ -96,6 +104,22 @@ void ControllerPage::setInputLamps(std::uint8_t bits)
 void ControllerPage::setOutputLamps(std::uint8_t bits)
 {
     showBits(outLamps_, 8, bits);
+}
+
+static void showCaption(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setToolTip(text);
+}
+
+void ControllerPage::setInputCaption(int n, const QString& text)
+{
+    showCaption(inLabels_[static_cast<std::size_t>(n)], text);
+}
+
+void ControllerPage::setOutputCaption(int n, const QString& text)
+{
+    showCaption(outLabels_[static_cast<std::size_t>(n)], text);
 }
 
 void ControllerPage::setInputLabelColour(int n, const QColor& colour)

@@ -35,6 +35,10 @@ public:
 
     void setInputLamps(std::uint8_t bits);
     void setOutputLamps(std::uint8_t bits);
+    // Shows a caption, cut with "…" where it is wider than its fixed place;
+    // its hover hint holds it whole.
+    void setInputCaption(int n, const QString& text);
+    void setOutputCaption(int n, const QString& text);
     // Paints one label's background.
     void setInputLabelColour(int n, const QColor& colour);
     void setOutputLabelColour(int n, const QColor& colour);

@@ -129,7 +129,12 @@ void DailyPage::showState()
 void DailyPage::pageEntered()
 {
     calendar_.dailyPageFocused();
-    now_->setFocus(Qt::OtherFocusReason);
+}
+
+void DailyPage::pageShown()
+{
+    if (focusWatch_->focusInside())
+        now_->setFocus(Qt::OtherFocusReason);
 }
 
 void DailyPage::pageLeft()

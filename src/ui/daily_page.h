@@ -24,15 +24,19 @@ class DailyPage final : public QWidget {
 public:
     explicit DailyPage(CalendarEditor& calendar, QWidget* parent = nullptr);
 
-    // The focus entered the page (the picker to now, the selection
-    // 1, the focus to "Time Now") and left it (the selection rule with the page as
-    // sender). The page runs both itself when the focus moves between one of
-    // its controls and another control of the window (see PageFocusWatch),
-    // and leaves when it stops being the page shown (pageHidden) with the
-    // focus inside.
+    // The focus entered the page (the picker to now, the selection 1) and
+    // left it (the selection rule with the page as sender). The page runs
+    // both itself when the focus moves between one of its controls and
+    // another control of the window (see PageFocusWatch), and leaves when it
+    // stops being the page shown (pageHidden) with the focus inside.
     void pageEntered();
     void pageLeft();
     void pageHidden();
+    // The page has just become the page shown: a focus that came onto it
+    // with the page change goes to "Time Now". Only then: a focus entering
+    // later (Tab, a click on a field or on the picker) stays where the user
+    // put it.
+    void pageShown();
 
     QLineEdit* startField(int n) const { return start_[static_cast<std::size_t>(n)]; }
     MinutesBox* minutesBox(int n) const { return minutes_[static_cast<std::size_t>(n)]; }

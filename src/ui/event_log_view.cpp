@@ -91,8 +91,17 @@ void EventLogView::refreshLines()
     }
     cursor.endEditBlock();
     writingLine_ = std::clamp(log_.cursor(), 0, EventLog::LineCount - 1);
+    if (!following_ && isVisible() && lineFullyShown(writingLine_))
+        following_ = true;
     if (following_)
         bringIntoView(writingLine_);
+}
+
+void EventLogView::followWriting()
+{
+    following_ = true;
+    flush();
+    bringIntoView(writingLine_);
 }
 
 void EventLogView::bringIntoView(int writing)

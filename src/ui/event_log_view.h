@@ -17,9 +17,11 @@ namespace zendrell::ui {
 // every scan does not spend its time laying out text.
 //
 // Like a terminal, the view keeps the log's writing position (its cursor
-// line) in sight while the user has not scrolled it out of sight; scrolling
-// back to it follows the writing again. The text area is a whole number of
-// lines high, so no line shows cut.
+// line) in sight while the user has not scrolled it out of sight. It follows
+// the writing again as soon as that line is in sight once more, whether the
+// user scrolled back to it or the log came back to the lines on screen (the
+// log blanked and written from its top), and when asked to (Clear Log, Run).
+// The text area is a whole number of lines high, so no line shows cut.
 class EventLogView final : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -43,6 +45,8 @@ public:
 
     // Whether new lines are kept in sight (the user has not scrolled away).
     bool followsWriting() const { return following_; }
+    // Follows the writing position again, wherever the user scrolled to.
+    void followWriting();
 
 protected:
     bool viewportEvent(QEvent* event) override;

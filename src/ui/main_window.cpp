@@ -34,6 +34,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -118,8 +119,9 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     setCentralWidget(central);
 
     buildMenus();
-    // The port status gives way to the scan rate beside it, its end shown
-    // cut with an ellipsis.
+    // The port's summary leaves room for the scan rate beside it at the
+    // window's smallest width; the reasons are in its hover hint. An
+    // unusually long one (a long folder) gives way, cut with an ellipsis.
     portStatus_ = new ElidedLabel(this);
     portStatus_->setObjectName(QStringLiteral("portStatus"));
     statusBar()->addWidget(portStatus_, 1);
@@ -151,6 +153,20 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
             [this] { session_.window().chooseLabelColour(LabelPanel::Outputs); });
 
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+    // Ctrl+Tab and Ctrl+Shift+Tab change the page wherever the focus is in
+    // the window, the bottom row's buttons included; the page widget alone
+    // hears them only from inside itself.
+    const auto turnPage = [this](int step) {
+        const int count = tabs_->count();
+        tabs_->setCurrentIndex((tabs_->currentIndex() + step + count) % count);
+    };
+    // (Ctrl+Shift+Tab arrives as Backtab and is matched as Tab.)
+    for (const auto& [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                                     std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1}}) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [turnPage, step = step] { turnPage(step); });
+    }
 
     controller.setView(this);
     controlsChanged();
@@ -211,9 +227,16 @@ QWidget* MainWindow::buildBottomRow()
     layout->addWidget(clearLog_);
     layout->addWidget(close_);
 
-    connect(run_, &QPushButton::clicked, this, [this] { session_.controller().run(); });
+    // Run and Clear Log take the event log back to the line being written.
+    connect(run_, &QPushButton::clicked, this, [this] {
+        controllerPage_->logView()->followWriting();
+        session_.controller().run();
+    });
     connect(stop_, &QPushButton::clicked, this, [this] { session_.controller().stop(); });
-    connect(clearLog_, &QPushButton::clicked, this, [this] { session_.controller().clearLog(); });
+    connect(clearLog_, &QPushButton::clicked, this, [this] {
+        session_.controller().clearLog();
+        controllerPage_->logView()->followWriting();
+    });
     connect(close_, &QPushButton::clicked, this, &MainWindow::closeChosen);
     // The current program's name, as the core derives it.
     const Field& label = session_.setup().fileLabel;
@@ -308,10 +331,10 @@ void MainWindow::flushView()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
-void MainWindow::setPortStatus(const QString& text)
+void MainWindow::setPortStatus(const PortStatus& status)
 {
-    portStatus_->setText(text);
-    portStatus_->setToolTip(text); // whole, should the window be narrower
+    portStatus_->setText(statusSummary(status));
+    portStatus_->setToolTip(statusLine(status));
 }
 
 void MainWindow::setModbusStatus(const QString& text)
@@ -336,6 +359,8 @@ void MainWindow::onPageChanged(int index)
     session_.window().enterPage(page);
     if (page == Page::Dates)
         datesPage_->pageShown();
+    else if (page == Page::DailyEvents)
+        dailyPage_->pageShown();
     emit pageEntered(page);
 }
 
@@ -438,11 +463,11 @@ void MainWindow::labelsChanged()
     const QPalette& palette = controllerPage_->palette();
     for (int n = 1; n <= 5; ++n) {
         controllerPage_->setInputLabelColour(n, paintColour(colours.input(n), palette));
-        controllerPage_->inputLabel(n)->setText(s.inputCaptions[static_cast<std::size_t>(n)]);
+        controllerPage_->setInputCaption(n, s.inputCaptions[static_cast<std::size_t>(n)]);
     }
     for (int n = 1; n <= 8; ++n) {
         controllerPage_->setOutputLabelColour(n, paintColour(colours.output(n), palette));
-        controllerPage_->outputLabel(n)->setText(s.outputCaptions[static_cast<std::size_t>(n)]);
+        controllerPage_->setOutputCaption(n, s.outputCaptions[static_cast<std::size_t>(n)]);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/port_status.h"
+
 #include "engine/view.h"
 #include "window/page.h"
 #include "window/start_up.h"
@@ -112,8 +114,9 @@ public:
     void flushView();
 
 public slots:
-    // One line about the port backend (simulated or real, its state).
-    void setPortStatus(const QString& text);
+    // The port backend in use (simulated or real, its state): its summary
+    // in the status line, the whole line with the reasons in the hover hint.
+    void setPortStatus(const zendrell::PortStatus& status);
     // One line about the Modbus/TCP server; none while it is off.
     void setModbusStatus(const QString& text);
 

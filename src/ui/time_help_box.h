@@ -23,7 +23,15 @@ public:
     QPlainTextEdit* text() const { return text_; }
     QPushButton* okButton() const { return ok_; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The largest bold type, up to the box's own, in which the wrapped text
+    // fits the text area without scrolling.
+    void fitText();
+
     QPlainTextEdit* text_;
     QPushButton* ok_;
 };

@@ -120,6 +120,11 @@ TEST(PortStatusLine, SaysAddressBackendReasonAndFix)
     raw.address = 0xD010;
     raw.backend = Backend::RawIo;
     EXPECT_EQ(statusLine(raw), "Port 53264 (0xd010): parallel port at I/O address 0xd010 (direct port access)");
+
+    // The summary leaves out why the simulated port is used, never a failure.
+    EXPECT_EQ(statusSummary(sim), "Port 632 (0x278): simulated port /tmp/zendrell-1000/port-632");
+    EXPECT_EQ(statusSummary(s), statusLine(s));
+    EXPECT_EQ(statusSummary(raw), statusLine(raw));
 }
 
 TEST_F(LinuxPortTest, AccessesReachTheSelectedParallelPort)

@@ -218,11 +218,17 @@ TEST_F(CodeEditorTest, AfterALineErrorTheCursorGoesToThatLine)
 TEST_F(CodeEditorTest, TheStatusLineShowsTheScanRateBesideThePortWhileRunning)
 {
     w.show();
-    // Long enough to fill the line: it gives way, the window keeps its width.
-    const QString portText = QStringLiteral("Port 632 (0x278): simulated port /run/user/1000/zendrell/port-632 "
-                                            "(/dev/parport0: Permission denied; add your user to the group that "
-                                            "owns /dev/parport0 (usually lp) and log in again)");
-    w.setPortStatus(portText);
+    // Long enough to fill the line (a deep folder): it gives way, the window
+    // keeps its width.
+    PortStatus status;
+    status.address = 632;
+    status.backend = PortStatus::Backend::Simulated;
+    status.device = QStringLiteral("/home/somebody/a/rather/deep/folder/for/the/register/files/of/the/simulated/"
+                                   "ports/of/this/machine/zendrell/port-632");
+    status.reason = QStringLiteral("/dev/parport0: Permission denied");
+    status.fix = QStringLiteral("add your user to the group that owns /dev/parport0 (usually lp) and log in again");
+    const QString portText = statusSummary(status);
+    w.setPortStatus(status);
     QCoreApplication::processEvents();
     const int width = w.width();
     rig->setup.code.set(QStringLiteral("input 1 out 2"));

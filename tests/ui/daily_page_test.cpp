@@ -244,8 +244,6 @@ TEST(DailyPageMinutes, ATypedValueIsCutBackToEndByMidnightWhicheverWayItIsEntere
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
         w.cal.fields().dayStart[2].set(QString::fromLatin1(k.start));
         ui::MinutesBox* box = w.page->minutesBox(2);
-        // The first click enters the page, which gives "Time Now" the focus.
-        QTest::mouseClick(box->textPart(), Qt::LeftButton);
         QTest::mouseClick(box->textPart(), Qt::LeftButton);
         ASSERT_TRUE(box->hasFocus());
         box->textPart()->selectAll();
@@ -286,10 +284,10 @@ TEST(DailyPageFocus, EnteringRunsSetTimeAndLeavingSelectsEvent71)
 
     clock.advance(5 * 60'000);
     QTest::mouseClick(page->startField(3), Qt::LeftButton);
-    // The focus rule ran first (picker to now, the focus to "Time Now"), then the
-    // click selected event 73.
+    // The focus rule ran first (picker to now), then the click selected event
+    // 73; the focus stays where the click put it.
     EXPECT_EQ(page->dailyTime()->time(), QTime(12, 5));
-    EXPECT_TRUE(page->timeNowButton()->hasFocus());
+    EXPECT_TRUE(page->startField(3)->hasFocus());
     EXPECT_EQ(cal.dateSelection(), 3);
     EXPECT_EQ(base(page->startField(3)), Selection);
 

@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QTimeEdit>
 #include <gtest/gtest.h>
 
@@ -160,8 +163,10 @@ TEST_F(DatesPageTest, HelpOpensTheTimeHelpBoxBesideTheWindow)
     QTest::mouseClick(page.helpButton(), Qt::LeftButton);
     ASSERT_TRUE(help.isVisible());
     EXPECT_EQ(help.windowTitle(), QStringLiteral("Help with Time..."));
-    EXPECT_EQ(help.text()->toPlainText(), TimeHelp::lines().join(QLatin1Char('\n')));
-    EXPECT_EQ(help.text()->toPlainText().split(QLatin1Char('\n')).at(3), QStringLiteral(" and then use the 'Set Date'  and 'Set  Time'"));
+    EXPECT_EQ(help.text()->toPlainText(), TimeHelp::paragraphs().join(QLatin1Char('\n')));
+    EXPECT_EQ(help.text()->toPlainText().split(QLatin1Char('\n')).at(1),
+              QStringLiteral("To set a Date and Time, click inside the 'Date & Time  Event' you want to change and "
+                             "then use the 'Set Date'  and 'Set  Time' controls."));
     EXPECT_TRUE(help.text()->isReadOnly());
     EXPECT_TRUE(help.text()->font().bold());
     EXPECT_EQ(base(help.text()), QColor(0xFF, 0xFF, 0xBB));
@@ -188,8 +193,57 @@ TEST(TimeHelpBoxText, ReadsWithoutScrollingSideways)
         QScrollBar* sideways = box.text()->horizontalScrollBar();
         EXPECT_EQ(sideways->maximum(), 0);
         EXPECT_FALSE(sideways->isVisible());
-        EXPECT_EQ(box.text()->toPlainText(), TimeHelp::lines().join(QLatin1Char('\n')));
+        EXPECT_EQ(box.text()->toPlainText(), TimeHelp::paragraphs().join(QLatin1Char('\n')));
     }
+}
+
+TEST(TimeHelpBoxText, ShowsTheWholeTextInFullLinesWithinItsSize)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        ui::TimeHelpBox box;
+        QFont font = box.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        box.setFont(font);
+        QWidget mainWindow;
+        box.showBeside(&mainWindow);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box.size(), QSize(300, 340));
+        QPlainTextEdit* text = box.text();
+        // Nothing to scroll down to: the last line shows whole.
+        EXPECT_EQ(text->verticalScrollBar()->maximum(), 0);
+        EXPECT_FALSE(text->verticalScrollBar()->isVisible());
+        const QTextBlock last = text->document()->lastBlock();
+        EXPECT_EQ(last.text(), QStringLiteral("If you want the Event to stay on indefinitely, check the Event's checkbox."));
+        QTextCursor end(text->document());
+        end.movePosition(QTextCursor::End);
+        EXPECT_LE(text->cursorRect(end).bottom(), text->viewport()->height());
+        // Every line but a sentence's last fills most of the width: no
+        // ragged lines of a word or two.
+        const qreal width = text->viewport()->width();
+        int lines = 0;
+        for (QTextBlock b = text->document()->firstBlock(); b.isValid(); b = b.next()) {
+            for (int i = 0; i + 1 < b.layout()->lineCount(); ++i) {
+                ++lines;
+                EXPECT_GT(b.layout()->lineAt(i).naturalTextWidth(), width * 0.6) << b.text().toStdString();
+            }
+        }
+        EXPECT_GT(lines, 3);
+        // Readable: no smaller than 6 points, bold.
+        EXPECT_GE(text->font().pointSizeF(), 6.0);
+        EXPECT_TRUE(text->font().bold());
+    }
+}
+
+TEST(TimeHelpText, ParagraphsJoinTheLinesOfEachSentence)
+{
+    const QStringList paragraphs = TimeHelp::paragraphs();
+    ASSERT_EQ(paragraphs.size(), 8);
+    EXPECT_TRUE(paragraphs[0].isEmpty());
+    EXPECT_EQ(paragraphs[3], QStringLiteral("When the Controller is running, the Event input  (input 61  to input 68) "
+                                            "will  turn on at its 'On' preset Date and Time."));
+    EXPECT_EQ(paragraphs[5], QStringLiteral("The Event will turn off at its 'Off'  date and time."));
+    EXPECT_TRUE(paragraphs[6].isEmpty());
 }
 
 TEST(TimeHelpText, LinesAndPlacement)

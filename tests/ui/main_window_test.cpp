@@ -580,8 +580,15 @@ TEST_F(MainWindowTest, DisabledOutputsLightLampsButLeaveThePort)
 
 TEST_F(MainWindowTest, PortStatusLineShowsWhatItIsGiven)
 {
-    w.setPortStatus(QStringLiteral("Port 632 (0x278): simulated port"));
-    EXPECT_EQ(w.portStatusLabel()->text(), QStringLiteral("Port 632 (0x278): simulated port"));
+    PortStatus status;
+    status.address = 632;
+    status.backend = PortStatus::Backend::Simulated;
+    status.device = QStringLiteral("/run/user/1000/zendrell/port-632");
+    status.reason = QStringLiteral("no parallel port with this address");
+    w.setPortStatus(status);
+    EXPECT_EQ(w.portStatusLabel()->text(), QStringLiteral("Port 632 (0x278): simulated port /run/user/1000/zendrell/port-632"));
+    EXPECT_EQ(w.portStatusLabel()->toolTip(), QStringLiteral("Port 632 (0x278): simulated port /run/user/1000/zendrell/port-632 "
+                                                             "(no parallel port with this address)"));
 }
 
 TEST_F(MainWindowTest, QuickHelpShowsItsLines)
@@ -734,6 +741,72 @@ TEST(EventLogViewInWindow, KeepsTheWritingPositionInSightWithWholeLinesUnlessScr
         QCoreApplication::processEvents();
         EXPECT_TRUE(shown(EventLog::LineCount - 1));
         expectWholeLines(view);
+    }
+}
+
+TEST(EventLogViewInWindow, FollowsAgainWhenTheWritingLineIsInSightAndOnClearLogAndRun)
+{
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        WindowRig rig;
+        ui::MainWindow& w = rig.window;
+        QFont font = w.font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        w.setFont(font);
+        w.show();
+        w.resize(w.size().expandedTo(w.minimumSizeHint()));
+        QCoreApplication::processEvents();
+        ui::EventLogView* view = w.controllerPage()->logView();
+        QScrollBar* bar = view->verticalScrollBar();
+        EventLog& log = rig.controller.mutableLog();
+        const auto shown = [&](int index) {
+            const QRect r = lineRect(view, index);
+            return r.top() >= 0 && r.bottom() < view->viewport()->height();
+        };
+        const auto writeLines = [&](int count) {
+            for (int i = 0; i < count; ++i)
+                log.write(QStringLiteral("line %1").arg(log.cursor()), -1);
+            w.flushView();
+        };
+        const auto scrollAway = [&](int value) {
+            bar->setValue(value);
+            ASSERT_FALSE(view->followsWriting());
+        };
+
+        // Scrolled to the top while the log writes further down: the log
+        // blanked (its wrap) writes at line 0 again, in sight: followed.
+        writeLines(40);
+        scrollAway(0);
+        log.clearMemo();
+        writeLines(1);
+        EXPECT_TRUE(view->followsWriting());
+        writeLines(30);
+        EXPECT_TRUE(shown(30));
+
+        // Scrolled to the foot of the 204 lines: Clear Log brings the view
+        // back to the top and follows.
+        scrollAway(bar->maximum());
+        QTest::mouseClick(w.clearLogButton(), Qt::LeftButton);
+        EXPECT_TRUE(shown(0));
+        EXPECT_TRUE(view->followsWriting());
+        writeLines(25);
+        EXPECT_TRUE(shown(25));
+
+        // Scrolled to the foot again: Run shows its "Started" line.
+        scrollAway(bar->maximum());
+        rig.setup.code.set(QStringLiteral("out 1"));
+        rig.stopAfter = rig.pump.count + 50;
+        QTest::mouseClick(w.runButton(), Qt::LeftButton);
+        w.flushView();
+        ASSERT_EQ(rig.controller.log().line(25).right(7), QStringLiteral("Started"));
+        EXPECT_TRUE(shown(25));
+        EXPECT_TRUE(shown(26)); // "Stopped"
+        EXPECT_TRUE(view->followsWriting());
+
+        // Scrolled away and back onto the line being written: followed.
+        scrollAway(0);
+        bar->setValue(std::max(0, log.cursor() - 1));
+        EXPECT_TRUE(view->followsWriting());
     }
 }
 

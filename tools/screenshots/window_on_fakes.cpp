@@ -56,7 +56,7 @@ void WindowOnFakes::showPortStatus()
     PortStatus shown = port.status();
     if (shown.backend == PortStatus::Backend::Simulated)
         shown.device = QStringLiteral("/run/user/1000/zendrell/port-%1").arg(shown.address);
-    window.setPortStatus(statusLine(shown));
+    window.setPortStatus(shown);
 }
 
 void WindowOnFakes::settle()
