@@ -155,7 +155,7 @@ struct RunnerRig {
     RecordingPort port;
     Session session{Services{port, rig.clock, rig.pump, rig.timers, rig.sound, dialogs}};
     Controller& controller = session.controller();
-    StreamLogView view{controller, outStream};
+    StreamLogView view{controller, outStream, dialogs.messages()};
 
     QByteArray writeCode(const QByteArray& code, const QByteArray& name = "p.cde")
     {
@@ -175,7 +175,7 @@ struct RunnerRig {
             if (n == yields)
                 controller.stop();
         };
-        return runHeadless(session, dialogs, RunnerOptions{portName, path}, errStream);
+        return runHeadless(session, dialogs, RunnerOptions{portName, path});
     }
 
     int run(const QByteArray& code, const QString& portName = QStringLiteral("LPT2"), long yields = 500)
@@ -203,7 +203,7 @@ TEST(HeadlessRunner, ProgramErrorsGoToStandardErrorAndFail)
 {
     RunnerRig s;
     EXPECT_EQ(s.run("input x out 2\n"), 1);
-    EXPECT_EQ(s.err, QStringLiteral("Error: Error in Line 1\ninput x out 2\n"));
+    EXPECT_EQ(s.err, QStringLiteral("Error in Line 1: input x out 2\n")) << "one line, the title not doubled";
     EXPECT_TRUE(s.out.contains(QStringLiteral("Error: x")));
 }
 
@@ -239,7 +239,7 @@ TEST(HeadlessRunner, RefusesWhatCannotBeACodeFileWithoutDrivingThePort)
     for (const Case& c : cases) {
         RunnerRig run;
         RunnerOptions o{QStringLiteral("LPT2"), QFile::encodeName(c.path)};
-        EXPECT_EQ(runHeadless(run.session, run.dialogs, o, run.errStream), 1);
+        EXPECT_EQ(runHeadless(run.session, run.dialogs, o), 1);
         EXPECT_EQ(run.err, QStringLiteral("zendrell-run: Cannot open file \"%1\". %2.\n")
                                .arg(QFileInfo(c.path).absoluteFilePath(), c.reason));
         EXPECT_TRUE(run.out.isEmpty());
@@ -298,7 +298,7 @@ TEST(HeadlessRunner, LongLinesAreCutOnStandardError)
     for (int i = 0; i < 500'000; ++i)
         many += "1 ";
     EXPECT_EQ(s.run(many + "out 1\n"), 1);
-    EXPECT_TRUE(s.err.startsWith(QStringLiteral("Error: Error in Line 1\n1 1 1 "))) << s.err.left(100).toStdString();
+    EXPECT_TRUE(s.err.startsWith(QStringLiteral("Error in Line 1: 1 1 1 "))) << s.err.left(100).toStdString();
     EXPECT_LT(s.err.size(), 300);
     EXPECT_TRUE(s.err.endsWith(QString(QChar(0x2026)) + QLatin1Char('\n')));
 
@@ -308,9 +308,9 @@ TEST(HeadlessRunner, LongLinesAreCutOnStandardError)
     dialogs.showMessage(BoxIcon::Error, QStringLiteral("Error"),
                         QStringLiteral("short\r\n") + QString(3'000'000, QLatin1Char('x')), BoxPlacement::ProgramError);
     const QStringList lines = text.split(u'\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("Error: short"));
-    EXPECT_EQ(lines[1].size(), 200);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error: short: xxx")));
+    EXPECT_EQ(lines[0].size(), QStringLiteral("Error: short: ").size() + 200);
     EXPECT_TRUE(dialogs.failed());
 }
 
@@ -339,7 +339,7 @@ struct ProgramRunnerRig : RunnerRig {
             o.portName = port;
             o.portGiven = true;
         }
-        return runHeadless(session, dialogs, o, errStream);
+        return runHeadless(session, dialogs, o);
     }
 };
 
