@@ -21,7 +21,7 @@ void installStopSignalsEarly(int, char**, char**) { installStopSignals(); }
 // First of all, before main and before any library sets itself up: a signal
 // must end the runner cleanly whatever it is doing next (the dynamic loader's
 // own work is all that comes before).
-[[gnu::used, gnu::section(".preinit_array")]] static void (*const earlyStopSignals)(int, char**, char**) =
+[[gnu::used, gnu::section(".preinit_array")]] static void (*earlyStopSignals)(int, char**, char**) =
     installStopSignalsEarly;
 
 int main(int argc, char** argv)

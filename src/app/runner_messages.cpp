@@ -2,6 +2,7 @@
 
 #include "base/text_elide.h"
 
+#include <QStringList>
 #include <sys/stat.h>
 
 namespace zendrell {

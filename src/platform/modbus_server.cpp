@@ -122,6 +122,7 @@ private:
         std::deque<ModbusFrame> requests;
         std::unique_ptr<IntervalTimer> idle;
         std::unique_ptr<IntervalTimer> stuck;
+        bool serving = false;
     };
 
     void takeConnections()
@@ -154,34 +155,49 @@ private:
     void serve(QTcpSocket* socket)
     {
         const auto it = clients_.find(socket);
-        if (it == clients_.end())
+        if (it == clients_.end() || it->second->serving)
             return;
         Client& client = *it->second;
-        bool answered = false;
-        while (socket->bytesToWrite() < OutputLimit) {
-            if (client.requests.empty()) {
-                const QByteArray bytes = socket->read(ReadLimit);
-                if (bytes.isEmpty())
-                    break;
-                if (!client.reader.take(bytes))
-                    return drop(socket);
-                for (ModbusFrame& f : client.reader.takeFrames())
-                    client.requests.push_back(std::move(f));
-                continue;
+        // A flush below reports the bytes written at once: no second pass
+        // from inside this one (this one goes on instead).
+        client.serving = true;
+        for (;;) {
+            bool answered = false;
+            while (socket->bytesToWrite() < OutputLimit) {
+                if (client.requests.empty()) {
+                    const QByteArray bytes = socket->read(ReadLimit);
+                    if (bytes.isEmpty())
+                        break;
+                    if (!client.reader.take(bytes)) {
+                        client.serving = false;
+                        return drop(socket);
+                    }
+                    for (ModbusFrame& f : client.reader.takeFrames())
+                        client.requests.push_back(std::move(f));
+                    continue;
+                }
+                const ModbusFrame request = std::move(client.requests.front());
+                client.requests.pop_front();
+                socket->write(answerFrame(request, answerModbusRequest(map_, request.pdu)));
+                answered = true;
+                // A complete request: the client is alive.
+                client.idle->setInterval(options_.idleSeconds * 1000);
             }
-            const ModbusFrame request = std::move(client.requests.front());
-            client.requests.pop_front();
-            socket->write(answerFrame(request, answerModbusRequest(map_, request.pdu)));
-            answered = true;
-            // A complete request: the client is alive.
-            client.idle->setInterval(options_.idleSeconds * 1000);
+            // Sent at once rather than at the next pass of the event loop,
+            // which during a scan comes only every half millisecond.
+            if (!answered || socket->state() != QAbstractSocket::ConnectedState)
+                break;
+            socket->flush();
+            // A connection found closed while flushing is dropped by then.
+            if (!clients_.contains(socket))
+                return;
+            const bool more = !client.requests.empty() || socket->bytesAvailable() > 0;
+            if (socket->bytesToWrite() >= OutputLimit || !more)
+                break;
         }
         // Blocked on answers it does not read: it has a while to read them.
         client.stuck->setEnabled(socket->bytesToWrite() >= OutputLimit);
-        // Sent at once rather than at the next pass of the event loop, which
-        // during a scan comes only every half millisecond.
-        if (answered && socket->state() == QAbstractSocket::ConnectedState)
-            socket->flush();
+        client.serving = false;
     }
 
     // Some answers left: the client reads; serve what waits.

@@ -390,3 +390,52 @@ TEST(HeadlessRunner, AProgramFileThatCannotBeReadOrConvertedDrivesNothing)
         EXPECT_TRUE(s.port.written.empty());
     }
 }
+
+// Each box is one line on standard error, its title said once; with the
+// journal, the priority comes first.
+TEST(HeadlessRunner, EachBoxIsOneLineWithItsPriorityForTheJournal)
+{
+    const struct {
+        BoxIcon icon;
+        const char* title;
+        const char* text;
+        bool journal;
+        const char* line;
+    } cases[] = {
+        {BoxIcon::Error, "Error", "Error in Line 2\r\ninput x out 2", false, "Error in Line 2: input x out 2"},
+        {BoxIcon::Error, "Error", "Error: input number is missing or incorrect.", false,
+         "Error: input number is missing or incorrect."},
+        {BoxIcon::Error, "Zendrell", "'COM1' is not a valid integer value.", false,
+         "Zendrell: 'COM1' is not a valid integer value."},
+        {BoxIcon::Error, "Error", "Error in Line 2\r\ninput x out 2", true, "<3>Error in Line 2: input x out 2"},
+        {BoxIcon::Information, "Zendrell", "Nothing to run.\n\n", true, "<4>Zendrell: Nothing to run."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text;
+        QTextStream stream(&text);
+        StreamDialogs dialogs(stream, c.journal);
+        dialogs.showMessage(c.icon, QString::fromUtf8(c.title), QString::fromUtf8(c.text), BoxPlacement::ProgramError);
+        EXPECT_EQ(text, QString::fromUtf8(c.line) + u'\n');
+        EXPECT_TRUE(dialogs.failed());
+    }
+}
+
+// A log that can no longer be written (standard output closed) is left
+// alone, said once on standard error; the run goes on.
+TEST(HeadlessRunner, ALogThatCannotBeWrittenIsToldOnce)
+{
+    RunnerRig s;
+    QFile closed; // never opened: every write fails
+    QTextStream lost(&closed);
+    StreamLogView view(s.controller, lost, s.dialogs.messages());
+    s.controller.setView(&view);
+    s.rig.pump.onYield = [&](long n) {
+        s.rig.timers.fireDue();
+        if (n == 500)
+            s.controller.stop();
+    };
+    EXPECT_EQ(runHeadless(s.session, s.dialogs, RunnerOptions{QStringLiteral("LPT2"), s.writeCode("out 1\n")}), 0);
+    EXPECT_EQ(s.err.count(u"standard output cannot be written"), 1) << s.err.toStdString();
+    EXPECT_EQ(s.port.memory.at(632), 1);
+}
