@@ -102,11 +102,20 @@ QString runnerHelpText()
         "2 bad arguments.\n");
 }
 
+namespace {
+
+// What a line of a box's text is cut to on standard error.
+constexpr int DisplayLength = 200;
+
+} // namespace
+
 void StreamDialogs::showMessage(BoxIcon icon, const QString& title, const QString& text, BoxPlacement)
 {
     failed_ = true;
-    // "Error" and "Error: input number is missing..." is said once.
-    const QString line = text.startsWith(title) ? text : title + QStringLiteral(": ") + text;
+    // "Error" and "Error: input number is missing..." is said once; a line
+    // of the text (a rule of megabytes) is cut to a readable length.
+    const QString shown = RunnerMessages::oneLine(text, DisplayLength);
+    const QString line = shown.startsWith(title) ? shown : title + QStringLiteral(": ") + shown;
     messages_.write(icon == BoxIcon::Error ? MessagePriority::Error : MessagePriority::Warning, line);
 }
 
@@ -135,7 +144,8 @@ int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& o
     // A port that cannot be had is refused before any port is touched.
     if (!portBaseFromName(options.portName)) {
         dialogs.messages().error(QStringLiteral("zendrell-run: bad port %1: %2")
-                                     .arg(options.portName, ConversionError::invalidInteger(options.portName).report()));
+                                     .arg(elideForDisplay(options.portName),
+                                          elideForDisplay(ConversionError::invalidInteger(options.portName).report())));
         return 1;
     }
     if (isProgramFileName(options.codeFile))
@@ -146,7 +156,7 @@ int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& o
         hooks.filesKnown(RunFiles{QString(), shownPath});
     const TextFileRead code = readCodeFileNamed(options.codeFile);
     if (!code.ok()) {
-        dialogs.messages().error(QStringLiteral("zendrell-run: %1.").arg(code.error));
+        dialogs.messages().error(QStringLiteral("zendrell-run: %1.").arg(elideForDisplay(code.error)));
         return 1;
     }
     // The port asked for takes the place of the start-up default, so that it
@@ -180,7 +190,7 @@ int runProgramFile(Session& session, StreamDialogs& dialogs, const RunnerOptions
         hooks.filesKnown(RunFiles{programFile, codeFileOf(programFile, named)});
     }
     if (!file.ok()) {
-        dialogs.messages().error(QStringLiteral("zendrell-run: %1.").arg(file.error));
+        dialogs.messages().error(QStringLiteral("zendrell-run: %1.").arg(elideForDisplay(file.error)));
         return 1;
     }
     StartUpOptions startUp;

@@ -7,14 +7,14 @@
 
 namespace zendrell {
 
-QString RunnerMessages::oneLine(const QString& text)
+QString RunnerMessages::oneLine(const QString& text, int maxPart)
 {
     QString flat = text;
     flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     flat.replace(u'\r', u'\n');
     QStringList parts = flat.split(u'\n', Qt::SkipEmptyParts);
     for (QString& part : parts)
-        part = elideForDisplay(part.trimmed());
+        part = elideForDisplay(part.trimmed(), maxPart);
     return parts.join(QStringLiteral(": "));
 }
 
@@ -22,7 +22,7 @@ void RunnerMessages::write(MessagePriority priority, const QString& text)
 {
     if (journal_)
         err_ << '<' << static_cast<int>(priority) << '>';
-    err_ << oneLine(text) << Qt::endl;
+    err_ << oneLine(text, MaxLine) << Qt::endl;
 }
 
 bool standardErrorIsJournal()

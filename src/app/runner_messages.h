@@ -10,9 +10,10 @@ namespace zendrell {
 enum class MessagePriority { Error = 3, Warning = 4, Info = 6 };
 
 // Everything zendrell-run says on standard error goes through here: one line
-// per event (the line breaks of a text become ": "), a long line cut to a
-// readable length, and, when standard error is the journal, the priority in
-// front so that `journalctl -p err` finds the errors.
+// per event (the line breaks of a text become ": "), and, when standard error
+// is the journal, the priority in front so that `journalctl -p err` finds the
+// errors. A line is cut only past what any path or status needs; texts that
+// can be of any length (a rule, a setting) are cut shorter by the caller.
 class RunnerMessages {
 public:
     RunnerMessages(QTextStream& err, bool journal) : err_(err), journal_(journal) {}
@@ -22,8 +23,11 @@ public:
     void warning(const QString& text) { write(MessagePriority::Warning, text); }
     void info(const QString& text) { write(MessagePriority::Info, text); }
 
-    // The one line a message becomes, without the priority.
-    static QString oneLine(const QString& text);
+    // Longest part of a line written.
+    static constexpr int MaxLine = 4096;
+    // The one line a message becomes, without the priority: each of its
+    // lines trimmed and cut to `maxPart` characters, then joined by ": ".
+    static QString oneLine(const QString& text, int maxPart);
 
 private:
     QTextStream& err_;

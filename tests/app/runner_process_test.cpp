@@ -116,7 +116,7 @@ TEST_F(RunnerProcess, OpensACodeFileWhoseNameIsNotUtf8)
     Deadline deadline(20);
     EXPECT_EQ(runner.exitStatus(), 1);
     // Read and run: the program's own error, not a file that cannot be found.
-    EXPECT_TRUE(runner.errors.contains("Error in Line 1\ninput x out 2")) << runner.errors.toStdString();
+    EXPECT_TRUE(runner.errors.contains("Error in Line 1: input x out 2\n")) << runner.errors.toStdString();
 }
 
 // The second controller on a port is told who has it and writes nothing.
