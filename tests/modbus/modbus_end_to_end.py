@@ -19,6 +19,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from pymodbus.client import ModbusTcpClient
@@ -282,33 +283,51 @@ def main():
         client.connect()
         client.read_input_registers(0, 8)
         before = resident_kib(pid)
-        flood = socket.create_connection(("127.0.0.1", runner.port))
-        flood.setblocking(False)
+        # Its receive buffer small, so that the answers back up at once.
+        flood = socket.socket()
+        flood.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        flood.connect(("127.0.0.1", runner.port))
+        flood.settimeout(0.2)
         batch = b"".join(raw_frame(t, bytes([0x04, 0, 0, 0, 8])) for t in range(1000))
-        pending, sent, served, peak = batch, 0, 0, before
-        end = time.monotonic() + 6
-        while time.monotonic() < end:
-            try:
-                n = flood.send(pending)
+        sent, pending = 0, batch
+        flooding = True
+
+        def send_requests():
+            # Whole frames, in order, however the sends cut them.
+            nonlocal sent, pending
+            while flooding:
+                try:
+                    n = flood.send(pending)
+                except socket.timeout:
+                    continue
+                except OSError:
+                    return
                 sent += n
                 pending = pending[n:] or batch
-            except BlockingIOError:
-                pass
+
+        sender = threading.Thread(target=send_requests)
+        sender.start()
+        served, peak = 0, before
+        end = time.monotonic() + 15
+        while time.monotonic() < end:
             served += not client.read_input_registers(0, 8).isError()
             peak = max(peak, resident_kib(pid))
+        flooding = False
+        sender.join()
         print(f"     sent {sent // 1024} KiB of requests unread; resident size {before} KiB, at most {peak} KiB",
               flush=True)
         check(sent > 64 * 1024, "the requests were sent")
-        check(peak - before < 4096, f"the resident size stays within 4 MiB of where it was (grew {peak - before} KiB)")
+        check(peak - before < 1024, f"the resident size stays within 1 MiB of where it was (grew {peak - before} KiB)")
         check(served > 100, f"the other client is served meanwhile ({served} answers)")
         # Stuck for 10 s: dropped. Its sends fail once the server has closed.
         stuck_from = time.monotonic()
         dropped = False
         while not dropped and time.monotonic() - stuck_from < 30:
             try:
-                flood.send(pending)
-            except BlockingIOError:
-                time.sleep(0.2)
+                n = flood.send(pending)
+                pending = pending[n:] or batch
+            except socket.timeout:
+                pass
             except OSError:
                 dropped = True
         check(dropped, "a client whose answers do not move is dropped")
