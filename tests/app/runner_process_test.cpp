@@ -254,6 +254,29 @@ TEST_F(RunnerProcess, TheWindowRunsTheProgramItWasStartedWith)
     EXPECT_EQ(wrong.exitStatus(), 2);
     EXPECT_EQ(wrong.errors, "zendrell: unrecognized option '--bogus'; try 'zendrell --help'\n");
 }
+
+// Without a display the window says so in one line and exits 1, rather than
+// with Qt's abort; a display that cannot be reached is told alike.
+TEST_F(RunnerProcess, TheWindowWithoutADisplaySaysSoAndExitsOne)
+{
+    const struct {
+        const char* what;
+        QByteArrayList environment;
+        QByteArray said;
+    } cases[] = {
+        {"none named", {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
+         "zendrell: cannot open a display (DISPLAY and WAYLAND_DISPLAY are not set)\n"},
+        {"one that is not there", {"DISPLAY=:97", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb"},
+         "zendrell: cannot open a display\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Runner window({}, runtimeDir(), path(""), c.environment, ZENDRELL_WINDOW_PATH);
+        Deadline deadline(20);
+        EXPECT_EQ(window.exitStatus(), 1);
+        EXPECT_EQ(window.errors, c.said);
+    }
+}
 #endif
 
 } // namespace
