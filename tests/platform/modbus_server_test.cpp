@@ -295,3 +295,39 @@ TEST(ModbusServer, StopsReadingAClientThatDoesNotReadAndDropsItWhenStuck)
     EXPECT_TRUE(closedByServer(*flood));
     EXPECT_EQ(ServerRig::ask(*reader, frame(3, 1, ReadOutputByte), 11).size(), 11);
 }
+
+// A client that stops reading for a while and then reads again gets every
+// answer, in order, none lost while it was not read.
+TEST(ModbusServer, AnswersEverythingOnceAClientReadsAgain)
+{
+    ServerRig s;
+    auto client = s.connect();
+    const int count = 1'400'000; // 16 MiB of requests, 33 MiB of answers
+    QByteArray many;
+    for (int t = 0; t < count; ++t)
+        many += frame(t & 0xFFFF, 1, QByteArray::fromHex("0400000008"));
+    client->setReadBufferSize(1);
+    client->write(many);
+    ASSERT_TRUE(spinUntil([&] {
+        const qint64 before = client->bytesToWrite();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return before > 0 && client->bytesToWrite() == before;
+    })) << "its requests back up";
+
+    client->setReadBufferSize(0);
+    const qsizetype answerSize = 6 + 3 + 16;
+    QByteArray answers;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (answers.size() < count * answerSize && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        answers += client->readAll();
+    }
+    ASSERT_EQ(answers.size(), count * answerSize);
+    for (int t : {0, 1, count / 2, count - 1}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(static_cast<std::uint8_t>(answers[t * answerSize]), (t & 0xFFFF) >> 8);
+        EXPECT_EQ(static_cast<std::uint8_t>(answers[t * answerSize + 1]), t & 0xFF);
+    }
+    EXPECT_EQ(s.server->clientCount(), 1);
+}
