@@ -4,6 +4,7 @@
 #include "base/text_elide.h"
 #include "files/code_file.h"
 #include "files/ini_file.h"
+#include "files/program_file.h"
 #include "platform/command_line.h"
 #include "platform/port_name.h"
 
@@ -91,45 +92,71 @@ QString runnerHelpText()
         "  -h, --help       display this help and exit\n"
         "      --version    output version information and exit\n"
         "\n"
-        "The event log goes to standard output; error texts, the port in use and\n"
-        "where the Modbus/TCP server listens to standard error. SIGINT or SIGTERM\n"
-        "stops the run.\n"
+        "The event log goes to standard output. There is no status line: standard\n"
+        "error gets one line per event (the files run, the port in use, where the\n"
+        "Modbus/TCP server listens, error texts), with the journal's priority in\n"
+        "front when standard error is the journal. SIGINT, SIGTERM or SIGHUP stops\n"
+        "the run; a closed standard output does not.\n"
         "\n"
         "Exit status: 0 stopped by a signal, 1 a program, file or port error,\n"
         "2 bad arguments.\n");
 }
 
-void StreamDialogs::showMessage(BoxIcon, const QString& title, const QString& text, BoxPlacement)
+namespace {
+
+// What a line of a box's text is cut to on standard error.
+constexpr int DisplayLength = 200;
+
+} // namespace
+
+void StreamDialogs::showMessage(BoxIcon icon, const QString& title, const QString& text, BoxPlacement)
 {
     failed_ = true;
-    QString flat = text;
-    flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = flat.split(u'\n');
-    for (QString& line : lines)
-        line = elideForDisplay(line);
-    err_ << title << ": " << lines.join(u'\n') << Qt::endl;
+    // "Error" and "Error: input number is missing..." is said once; a line
+    // of the text (a rule of megabytes) is cut to a readable length.
+    const QString shown = RunnerMessages::oneLine(text, DisplayLength);
+    const QString line = shown.startsWith(title) ? shown : title + QStringLiteral(": ") + shown;
+    messages_.write(icon == BoxIcon::Error ? MessagePriority::Error : MessagePriority::Warning, line);
 }
 
 void StreamLogView::logLineChanged(int index)
 {
+    if (outputLost_)
+        return;
     out_ << controller_.log().line(index) << Qt::endl;
+    if (out_.status() != QTextStream::Ok) {
+        outputLost_ = true;
+        messages_.warning(QStringLiteral("zendrell-run: standard output cannot be written (closed?); "
+                                         "the run goes on without the event log there"));
+    }
 }
 
-int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err,
-                const std::function<void()>& runStarting)
+QString runFilesLine(const RunFiles& files)
+{
+    QString line = QStringLiteral("zendrell-run %1: ").arg(productVersion());
+    if (!files.programFile.isEmpty())
+        line += QStringLiteral("program file %1, ").arg(files.programFile);
+    return line + QStringLiteral("code file %1").arg(files.codeFile.isEmpty() ? QStringLiteral("(none)") : files.codeFile);
+}
+
+int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, const RunHooks& hooks)
 {
     // A port that cannot be had is refused before any port is touched.
     if (!portBaseFromName(options.portName)) {
-        err << "zendrell-run: bad port " << elideForDisplay(options.portName) << ": "
-            << elideForDisplay(ConversionError::invalidInteger(options.portName).report()) << Qt::endl;
+        dialogs.messages().error(QStringLiteral("zendrell-run: bad port %1: %2")
+                                     .arg(elideForDisplay(options.portName),
+                                          elideForDisplay(ConversionError::invalidInteger(options.portName).report())));
         return 1;
     }
     if (isProgramFileName(options.codeFile))
-        return runProgramFile(session, dialogs, options, err, runStarting);
+        return runProgramFile(session, dialogs, options, hooks);
 
+    const QString shownPath = QFileInfo(QFile::decodeName(options.codeFile)).absoluteFilePath();
+    if (hooks.filesKnown)
+        hooks.filesKnown(RunFiles{QString(), shownPath});
     const TextFileRead code = readCodeFileNamed(options.codeFile);
     if (!code.ok()) {
-        err << "zendrell-run: " << elideForDisplay(code.error) << '.' << Qt::endl;
+        dialogs.messages().error(QStringLiteral("zendrell-run: %1.").arg(elideForDisplay(code.error)));
         return 1;
     }
     // The port asked for takes the place of the start-up default, so that it
@@ -139,8 +166,8 @@ int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& o
     if (!session.startUp(startUp))
         return 1;
     session.fields().code.set(code.text);
-    if (runStarting)
-        runStarting();
+    if (hooks.runStarting)
+        hooks.runStarting();
     session.controller().run();
     return dialogs.failed() ? 1 : 0;
 }
@@ -150,25 +177,30 @@ bool isProgramFileName(const QByteArray& path)
     return path.toLower().endsWith(".prg");
 }
 
-int runProgramFile(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err,
-                   const std::function<void()>& runStarting)
+int runProgramFile(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, const RunHooks& hooks)
 {
     // A missing or unreadable program file is refused before anything starts
     // (start-up would take a missing one for a new program).
     const QString shownPath = QFile::decodeName(options.codeFile);
+    const QString programFile = QFileInfo(shownPath).absoluteFilePath();
     const TextFileRead file = readTextFileNamed(options.codeFile, shownPath, MaxIniFileBytes);
+    if (hooks.filesKnown) {
+        const QString named = file.ok() ? IniDocument::parse(file.text).readText(u"Zendrell", u"Program", QString())
+                                        : QString();
+        hooks.filesKnown(RunFiles{programFile, codeFileOf(programFile, named)});
+    }
     if (!file.ok()) {
-        err << "zendrell-run: " << elideForDisplay(file.error) << '.' << Qt::endl;
+        dialogs.messages().error(QStringLiteral("zendrell-run: %1.").arg(elideForDisplay(file.error)));
         return 1;
     }
     StartUpOptions startUp;
-    startUp.programFile = QFileInfo(shownPath).absoluteFilePath();
+    startUp.programFile = programFile;
     if (options.portGiven)
         startUp.portName = options.portName;
     if (!session.startUp(startUp))
         return 1;
-    if (runStarting)
-        runStarting();
+    if (hooks.runStarting)
+        hooks.runStarting();
     session.controller().run();
     return dialogs.failed() ? 1 : 0;
 }

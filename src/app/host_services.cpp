@@ -15,6 +15,7 @@ void HostServices::followPort(Controller& controller, std::function<void(const P
         showStatus(port_.status());
     };
     port_.onFault = [&controller](const QString& line) { controller.writeNotice(line); };
+    port_.onRecovered = [&controller](const QString& line) { controller.writeNotice(line); };
 }
 
 void HostServices::followSound(Controller& controller)

@@ -28,9 +28,9 @@ public:
     CanberraSound& sound() { return sound_; }
     TimerService& timers() { return timers_; }
 
-    // A port that starts failing writes its notice into the controller's event
-    // log; `showStatus` gets the port's status after every selection and
-    // whenever the port starts or stops failing.
+    // A port that starts failing, or works again, writes its notice into the
+    // controller's event log; `showStatus` gets the port's status after every
+    // selection and whenever the port starts or stops failing.
     void followPort(Controller& controller, std::function<void(const PortStatus&)> showStatus);
     // Sounds that cannot be played (no sound device, a file that is no wave
     // file) write one notice into the controller's event log per spell.

@@ -11,6 +11,7 @@
 #include "platform/command_line.h"
 #include "platform/modbus_server.h"
 #include "window_arguments.h"
+#include "display_opening.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -38,7 +39,12 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    // Qt aborts when it cannot open a display; the user gets one line and
+    // exit status 1 instead. Its own words on the platform are kept until the
+    // display is open, and shown only then.
+    DisplayOpening displayOpening;
     QApplication app(argc, argv);
+    displayOpening.opened();
     // The caption of the boxes the system raises itself.
     QApplication::setApplicationName(QStringLiteral("Zendrell"));
     // The desktop entry and the icon: the window's icon drawn from the same

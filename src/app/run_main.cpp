@@ -2,6 +2,7 @@
 // backends as the window.
 #include "headless_runner.h"
 #include "host_services.h"
+#include "runner_messages.h"
 #include "stop_signals.h"
 #include "platform/command_line.h"
 #include "platform/modbus_server.h"
@@ -11,9 +12,20 @@
 
 using namespace zendrell;
 
+namespace {
+
+void installStopSignalsEarly(int, char**, char**) { installStopSignals(); }
+
+} // namespace
+
+// First of all, before main and before any library sets itself up: a signal
+// must end the runner cleanly whatever it is doing next (the dynamic loader's
+// own work is all that comes before).
+[[gnu::used, gnu::section(".preinit_array")]] static void (*earlyStopSignals)(int, char**, char**) =
+    installStopSignalsEarly;
+
 int main(int argc, char** argv)
 {
-    // First of all: a signal must end the runner whatever it is doing next.
     installStopSignals();
 
     // The arguments as the system gives them (a file name need not be UTF-8).
@@ -38,10 +50,12 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
 
     HostServices host;
-    StreamDialogs dialogs(err);
+    // Standard error, with the journal's priorities under systemd.
+    StreamDialogs dialogs(err, standardErrorIsJournal());
+    RunnerMessages& messages = dialogs.messages();
     Session session(host.services(dialogs));
     Controller& controller = session.controller();
-    StreamLogView view(controller, out);
+    StreamLogView view(controller, out, messages);
     controller.setView(&view);
 
     // The port in use, and why, once per change.
@@ -49,7 +63,7 @@ int main(int argc, char** argv)
     host.followPort(controller, [&](const PortStatus& status) {
         const QString line = statusLine(status);
         if (line != lastStatus)
-            err << line << Qt::endl;
+            messages.write(host.port().status().failing ? MessagePriority::Error : MessagePriority::Info, line);
         lastStatus = line;
     });
 
@@ -73,11 +87,14 @@ int main(int argc, char** argv)
     if (options->modbus.endpoint)
         modbus = std::make_unique<ModbusServer>(controller, host.timers(), options->modbus);
 
-    return runHeadless(session, dialogs, *options, err, [&] {
+    RunHooks hooks;
+    hooks.filesKnown = [&](const RunFiles& files) { messages.info(runFilesLine(files)); };
+    hooks.runStarting = [&] {
         stopSignalsStopTheRun();
         if (modbus) {
-            modbus->listen();
-            err << modbus->statusLine() << Qt::endl;
+            const bool listening = modbus->listen();
+            messages.write(listening ? MessagePriority::Info : MessagePriority::Error, modbus->statusLine());
         }
-    });
+    };
+    return runHeadless(session, dialogs, *options, hooks);
 }

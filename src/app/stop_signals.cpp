@@ -34,6 +34,7 @@ void installStopSignals()
     action.sa_flags = SA_RESTART;
     for (int signal : StopSignals)
         ::sigaction(signal, &action, nullptr);
+    ::signal(SIGPIPE, SIG_IGN);
 }
 
 void stopSignalsStopTheRun() { runStarted = 1; }

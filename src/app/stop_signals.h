@@ -11,6 +11,9 @@ namespace zendrell {
 // stopSignalsStopTheRun() on, a signal only raises a flag, which the event
 // loop takes with takeStopSignal() and answers with the stop procedure; the
 // run then ends as stopped.
+//
+// SIGPIPE is ignored: a reader of standard output that goes away (`| head`)
+// makes the writes fail, and the run goes on.
 void installStopSignals();
 void stopSignalsStopTheRun();
 // True once for every signal received since the run started.

@@ -122,7 +122,10 @@ QString windowHelpText()
         "      --version    output version information and exit\n"
         "\n"
         "Qt's options for the window work as well, for example -platform offscreen,\n"
-        "-style Fusion, -reverse or -qwindowgeometry 800x600+0+0.\n");
+        "-style Fusion, -reverse or -qwindowgeometry 800x600+0+0.\n"
+        "\n"
+        "Exit status: 0 the window was closed, 1 no display can be opened,\n"
+        "2 bad arguments.\n");
 }
 
 } // namespace zendrell

@@ -141,10 +141,13 @@ void LinuxPort::selectBase(std::uint16_t base)
 
 void LinuxPort::healthChanged(Entry& e)
 {
+    const bool wasFailing = e.status.failing;
     e.status.failing = e.backend->failing();
     e.status.failure = e.backend->failure();
     if (e.status.failing && onFault)
         onFault(QStringLiteral("Port %1 failing: %2").arg(e.base).arg(e.status.failure));
+    if (wasFailing && !e.status.failing && onRecovered)
+        onRecovered(QStringLiteral("Port %1 works again").arg(e.base));
     if (&e == selected_ && onStatusChanged)
         onStatusChanged(e.status);
 }

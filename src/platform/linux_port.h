@@ -65,6 +65,9 @@ public:
     // Called once when a port starts failing (not per access), with a line for
     // the event log. It may be called from inside portIn or portOut.
     std::function<void(const QString&)> onFault;
+    // Called once when a failing port works again, with a line for the event
+    // log (a log's last port line must not say failing while the port works).
+    std::function<void(const QString&)> onRecovered;
 
 private:
     struct Entry {

@@ -4,212 +4,239 @@
 #include "fieldbus/modbus_frame_reader.h"
 #include "fieldbus/modbus_requests.h"
 
-#include <QModbusTcpServer>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <deque>
 #include <map>
+#include <optional>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace zendrell {
 
 namespace {
 
-// Qt's server frames the requests and writes the answers; this one answers
-// them from the map. Qt answers only the unit identifier its server address
-// names and cannot read functions it does not know, so the requests are taken
-// as ModbusFrameReader framed them from the same bytes just before (see
-// Impl::bytesArrived).
-class MapServer final : public QModbusTcpServer {
-public:
-    MapServer(ModbusMap& map, std::deque<ModbusFrame>& frames) : map_(map), frames_(frames) {}
+// Where a listening socket is bound, as the kernel tells it.
+std::optional<ModbusEndpoint> boundEndpoint(qintptr descriptor)
+{
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    if (::getsockname(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&address), &size) != 0)
+        return std::nullopt;
+    ModbusEndpoint bound;
+    bound.address = QHostAddress(reinterpret_cast<const sockaddr*>(&address));
+    if (address.ss_family == AF_INET)
+        bound.port = ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
+    else if (address.ss_family == AF_INET6)
+        bound.port = ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port);
+    else
+        return std::nullopt;
+    return bound;
+}
 
-protected:
-    QModbusResponse processRequest(const QModbusPdu& request) override
-    {
-        ModbusPdu pdu{static_cast<std::uint8_t>(request.functionCode()), request.data()};
-        if (!frames_.empty()) {
-            ModbusFrame frame = std::move(frames_.front());
-            frames_.pop_front();
-            // Qt's own reading of a function it knows must agree.
-            if (!request.isValid() || frame.pdu.functionCode == pdu.functionCode)
-                pdu = std::move(frame.pdu);
-            else
-                frames_.clear();
-        }
-        const ModbusPdu answer = answerModbusRequest(map_, pdu);
-        return QModbusResponse(static_cast<QModbusPdu::FunctionCode>(answer.functionCode), answer.data);
+// The Modbus/TCP frame of an answer: the request's transaction and unit.
+QByteArray answerFrame(const ModbusFrame& request, const ModbusPdu& answer)
+{
+    const int length = 2 + static_cast<int>(answer.data.size()); // unit, function, data
+    QByteArray out;
+    out.reserve(6 + length);
+    for (int word : {static_cast<int>(request.transaction), 0, length}) {
+        out.append(static_cast<char>(word >> 8));
+        out.append(static_cast<char>(word & 0xFF));
     }
-
-private:
-    ModbusMap& map_;
-    std::deque<ModbusFrame>& frames_;
-};
+    out.append(static_cast<char>(request.unit));
+    out.append(static_cast<char>(answer.functionCode));
+    return out + answer.data;
+}
 
 } // namespace
 
 class ModbusServer::Impl {
 public:
     Impl(Controller& controller, TimerService& timers, const ModbusOptions& options)
-        : timers_(timers), options_(options), map_(controller, options.writesAllowed), server_(map_, frames_)
+        : timers_(timers), options_(options), map_(controller, options.writesAllowed)
     {
-        // The server owns its observer.
-        server_.installConnectionObserver(new Gate(*this));
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { takeConnections(); });
     }
 
     ~Impl()
     {
-        // Each client is closed first, while the clients' parts are still
-        // here. (Qt's server frees the small buffer it keeps for a connection
-        // only when the client closes it: one per client still connected
-        // stays allocated until the process ends.)
         std::vector<QTcpSocket*> sockets;
         for (const auto& [socket, client] : clients_)
             sockets.push_back(socket);
         for (QTcpSocket* socket : sockets)
-            socket->abort();
-        server_.disconnectDevice();
-    }
-
-    bool accept(QTcpSocket* socket)
-    {
-        retired_.clear();
-        if (static_cast<int>(clients_.size()) >= MaxClients)
-            return false;
-        // A client that sends requests faster than they are answered is read
-        // a little at a time: each pass of the event loop answers at most
-        // this much of it, and the scan goes on between the passes.
-        socket->setReadBufferSize(ReadLimit);
-        auto client = std::make_unique<Client>();
-        client->socket = socket;
-        client->idle = timers_.createTimer([this, socket] { drop(socket); });
-        client->idle->setInterval(options_.idleSeconds * 1000);
-        client->idle->setEnabled(true);
-        // Connected before Qt's server connects its own reading, so this sees
-        // every byte just before Qt reads it.
-        QObject::connect(socket, &QTcpSocket::readyRead, &server_, [this, socket] { bytesArrived(socket); });
-        // And, connected once Qt's server has connected its own, a flush after
-        // it: the answer leaves at once rather than at the next pass of the
-        // event loop, which during a scan comes only every half millisecond.
-        QMetaObject::invokeMethod(
-            socket,
-            [this, socket] {
-                QObject::connect(socket, &QTcpSocket::readyRead, &server_, [socket] {
-                    if (socket->state() == QAbstractSocket::ConnectedState)
-                        socket->flush();
-                });
-            },
-            Qt::QueuedConnection);
-        QObject::connect(socket, &QTcpSocket::disconnected, &server_, [this, socket] { retire(socket); });
-        QObject::connect(socket, &QObject::destroyed, &server_, [this, socket] { retire(socket); });
-        clients_[socket] = std::move(client);
-        return true;
+            drop(socket);
+        server_.close();
     }
 
     bool listen()
     {
-        const ModbusEndpoint& at = *options_.endpoint;
-        server_.setConnectionParameter(QModbusDevice::NetworkAddressParameter, at.address.toString());
-        server_.setConnectionParameter(QModbusDevice::NetworkPortParameter, at.port);
-        const bool ok = server_.connectDevice() && server_.state() == QModbusDevice::ConnectedState;
-        if (!ok)
+        const ModbusEndpoint& asked = *options_.endpoint;
+        if (!server_.listen(asked.address, asked.port)) {
             failure_ = server_.errorString();
-        return ok;
+            return false;
+        }
+        // Serve only where asked: the address and port read back from the
+        // socket must be those.
+        bound_ = boundEndpoint(server_.socketDescriptor());
+        if (!bound_ || bound_->address != asked.address || bound_->port != asked.port) {
+            failure_ = bound_ ? QStringLiteral("the socket was bound to %1 instead").arg(bound_->text())
+                              : QStringLiteral("where the socket is bound cannot be read");
+            server_.close();
+            bound_.reset();
+            return false;
+        }
+        return true;
     }
 
-    bool listening() const { return server_.state() == QModbusDevice::ConnectedState; }
+    bool listening() const { return server_.isListening() && bound_; }
 
     QString statusLine() const
     {
-        const QString at = options_.endpoint->text();
         if (listening()) {
             return QStringLiteral("Modbus/TCP: listening on %1 (%2)")
-                .arg(at, options_.writesAllowed ? QStringLiteral("read and write") : QStringLiteral("read-only"));
+                .arg(bound_->text(),
+                     options_.writesAllowed ? QStringLiteral("read and write") : QStringLiteral("read-only"));
         }
         return QStringLiteral("Modbus/TCP: cannot listen on %1: %2")
-            .arg(at, failure_.isEmpty() ? QStringLiteral("not started") : failure_);
+            .arg(options_.endpoint->text(), failure_.isEmpty() ? QStringLiteral("not started") : failure_);
     }
 
     int clientCount() const { return static_cast<int>(clients_.size()); }
 
 private:
-    // Bytes of one client read in one pass: two of the largest requests.
+    // Bytes of one client read in one pass: two of the largest requests. The
+    // socket reads no more from the system until they are taken, so a client
+    // that is not being read waits in the system's buffers, not in ours.
     static constexpr qint64 ReadLimit = 2 * (ModbusFrameReader::HeaderSize - 1 + ModbusFrameReader::MaxLength);
-
-    // Asks the server's owner about each new connection.
-    class Gate final : public QModbusTcpConnectionObserver {
-    public:
-        explicit Gate(Impl& impl) : impl_(impl) {}
-        bool acceptNewConnection(QTcpSocket* socket) override { return impl_.accept(socket); }
-
-    private:
-        Impl& impl_;
-    };
+    // Answers waiting to be sent to one client: a few of the largest. Past
+    // this its requests are not read until it has read its answers.
+    static constexpr qint64 OutputLimit = 4 * (ModbusFrameReader::HeaderSize - 1 + ModbusFrameReader::MaxLength);
+    // A client whose answers do not move for this long is dropped.
+    static constexpr int StuckMs = 10'000;
 
     struct Client {
-        QTcpSocket* socket = nullptr;
         ModbusFrameReader reader;
+        // Requests framed but not yet answered (at most one read's worth).
+        std::deque<ModbusFrame> requests;
         std::unique_ptr<IntervalTimer> idle;
+        std::unique_ptr<IntervalTimer> stuck;
+        bool serving = false;
     };
 
-    void bytesArrived(QTcpSocket* socket)
+    void takeConnections()
     {
-        frames_.clear();
+        retired_.clear();
+        while (QTcpSocket* socket = server_.nextPendingConnection()) {
+            if (clientCount() >= MaxClients) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
+            socket->setReadBufferSize(ReadLimit);
+            auto client = std::make_unique<Client>();
+            client->idle = timers_.createTimer([this, socket] { drop(socket); });
+            client->idle->setInterval(options_.idleSeconds * 1000);
+            client->idle->setEnabled(true);
+            client->stuck = timers_.createTimer([this, socket] { drop(socket); });
+            client->stuck->setInterval(StuckMs);
+            QObject::connect(socket, &QTcpSocket::readyRead, &server_, [this, socket] { serve(socket); });
+            QObject::connect(socket, &QTcpSocket::bytesWritten, &server_, [this, socket] { answersLeft(socket); });
+            QObject::connect(socket, &QTcpSocket::disconnected, &server_, [this, socket] { drop(socket); });
+            clients_[socket] = std::move(client);
+            // Bytes that came with the connection.
+            serve(socket);
+        }
+    }
+
+    // Answers what the client asked while its answers fit, reading more of
+    // its requests only once those read before are answered.
+    void serve(QTcpSocket* socket)
+    {
         const auto it = clients_.find(socket);
-        if (it == clients_.end()) {
-            // A client being dropped: nothing of it is answered.
-            socket->readAll();
+        if (it == clients_.end() || it->second->serving)
             return;
-        }
         Client& client = *it->second;
-        if (!client.reader.take(socket->peek(socket->bytesAvailable())))
-            return drop(socket);
-        std::vector<ModbusFrame> frames = client.reader.takeFrames();
-        if (frames.empty())
-            return;
-        // One unit per batch: Qt answers the one its server address names.
-        for (const ModbusFrame& f : frames) {
-            if (f.unit != frames.front().unit)
-                return drop(socket);
+        // A flush below reports the bytes written at once: no second pass
+        // from inside this one (this one goes on instead).
+        client.serving = true;
+        for (;;) {
+            bool answered = false;
+            while (socket->bytesToWrite() < OutputLimit) {
+                if (client.requests.empty()) {
+                    const QByteArray bytes = socket->read(ReadLimit);
+                    if (bytes.isEmpty())
+                        break;
+                    if (!client.reader.take(bytes)) {
+                        client.serving = false;
+                        return drop(socket);
+                    }
+                    for (ModbusFrame& f : client.reader.takeFrames())
+                        client.requests.push_back(std::move(f));
+                    continue;
+                }
+                const ModbusFrame request = std::move(client.requests.front());
+                client.requests.pop_front();
+                socket->write(answerFrame(request, answerModbusRequest(map_, request.pdu)));
+                answered = true;
+                // A complete request: the client is alive.
+                client.idle->setInterval(options_.idleSeconds * 1000);
+            }
+            // Sent at once rather than at the next pass of the event loop,
+            // which during a scan comes only every half millisecond.
+            if (!answered || socket->state() != QAbstractSocket::ConnectedState)
+                break;
+            socket->flush();
+            // A connection found closed while flushing is dropped by then.
+            if (!clients_.contains(socket))
+                return;
+            const bool more = !client.requests.empty() || socket->bytesAvailable() > 0;
+            if (socket->bytesToWrite() >= OutputLimit || !more)
+                break;
         }
-        server_.setServerAddress(frames.front().unit);
-        for (ModbusFrame& f : frames)
-            frames_.push_back(std::move(f));
-        // A complete request: the client is alive.
-        client.idle->setInterval(options_.idleSeconds * 1000);
+        // Blocked on answers it does not read: it has a while to read them.
+        client.stuck->setEnabled(socket->bytesToWrite() >= OutputLimit);
+        client.serving = false;
     }
 
-    void drop(QTcpSocket* socket)
+    // Some answers left: the client reads; serve what waits.
+    void answersLeft(QTcpSocket* socket)
     {
-        frames_.clear();
-        // Qt's server, which may read after this, finds nothing to read; the
-        // socket closes once the handler that dropped it has returned.
-        socket->readAll();
-        retire(socket);
-        QMetaObject::invokeMethod(
-            socket, [socket] { socket->abort(); }, Qt::QueuedConnection);
+        const auto it = clients_.find(socket);
+        if (it == clients_.end())
+            return;
+        it->second->stuck->setInterval(StuckMs);
+        it->second->idle->setInterval(options_.idleSeconds * 1000);
+        serve(socket);
     }
 
-    // A client that is gone no longer counts; its parts live until the next
-    // connection, as a handler of theirs may still be running.
-    void retire(QTcpSocket* socket)
+    // The client no longer counts; its socket goes once the handler that
+    // dropped it has returned, and its parts at the next connection, as a
+    // timer of theirs may be ticking now.
+    void drop(QTcpSocket* socket)
     {
         const auto it = clients_.find(socket);
         if (it == clients_.end())
             return;
         it->second->idle->setEnabled(false);
+        it->second->stuck->setEnabled(false);
         retired_.push_back(std::move(it->second));
         clients_.erase(it);
+        QObject::disconnect(socket, nullptr, &server_, nullptr);
+        socket->abort();
+        socket->deleteLater();
     }
 
     TimerService& timers_;
     ModbusOptions options_;
     ModbusMap map_;
-    std::deque<ModbusFrame> frames_;
+    std::optional<ModbusEndpoint> bound_;
+    QString failure_;
     std::map<QTcpSocket*, std::unique_ptr<Client>> clients_;
     std::vector<std::unique_ptr<Client>> retired_;
-    QString failure_;
     // Last, so that it goes first, with its sockets, while the rest is here.
-    MapServer server_;
+    QTcpServer server_;
 };
 
 ModbusServer::ModbusServer(Controller& controller, TimerService& timers, const ModbusOptions& options)

@@ -155,7 +155,7 @@ struct RunnerRig {
     RecordingPort port;
     Session session{Services{port, rig.clock, rig.pump, rig.timers, rig.sound, dialogs}};
     Controller& controller = session.controller();
-    StreamLogView view{controller, outStream};
+    StreamLogView view{controller, outStream, dialogs.messages()};
 
     QByteArray writeCode(const QByteArray& code, const QByteArray& name = "p.cde")
     {
@@ -175,7 +175,7 @@ struct RunnerRig {
             if (n == yields)
                 controller.stop();
         };
-        return runHeadless(session, dialogs, RunnerOptions{portName, path}, errStream);
+        return runHeadless(session, dialogs, RunnerOptions{portName, path});
     }
 
     int run(const QByteArray& code, const QString& portName = QStringLiteral("LPT2"), long yields = 500)
@@ -203,7 +203,7 @@ TEST(HeadlessRunner, ProgramErrorsGoToStandardErrorAndFail)
 {
     RunnerRig s;
     EXPECT_EQ(s.run("input x out 2\n"), 1);
-    EXPECT_EQ(s.err, QStringLiteral("Error: Error in Line 1\ninput x out 2\n"));
+    EXPECT_EQ(s.err, QStringLiteral("Error in Line 1: input x out 2\n")) << "one line, the title not doubled";
     EXPECT_TRUE(s.out.contains(QStringLiteral("Error: x")));
 }
 
@@ -239,7 +239,7 @@ TEST(HeadlessRunner, RefusesWhatCannotBeACodeFileWithoutDrivingThePort)
     for (const Case& c : cases) {
         RunnerRig run;
         RunnerOptions o{QStringLiteral("LPT2"), QFile::encodeName(c.path)};
-        EXPECT_EQ(runHeadless(run.session, run.dialogs, o, run.errStream), 1);
+        EXPECT_EQ(runHeadless(run.session, run.dialogs, o), 1);
         EXPECT_EQ(run.err, QStringLiteral("zendrell-run: Cannot open file \"%1\". %2.\n")
                                .arg(QFileInfo(c.path).absoluteFilePath(), c.reason));
         EXPECT_TRUE(run.out.isEmpty());
@@ -298,7 +298,7 @@ TEST(HeadlessRunner, LongLinesAreCutOnStandardError)
     for (int i = 0; i < 500'000; ++i)
         many += "1 ";
     EXPECT_EQ(s.run(many + "out 1\n"), 1);
-    EXPECT_TRUE(s.err.startsWith(QStringLiteral("Error: Error in Line 1\n1 1 1 "))) << s.err.left(100).toStdString();
+    EXPECT_TRUE(s.err.startsWith(QStringLiteral("Error in Line 1: 1 1 1 "))) << s.err.left(100).toStdString();
     EXPECT_LT(s.err.size(), 300);
     EXPECT_TRUE(s.err.endsWith(QString(QChar(0x2026)) + QLatin1Char('\n')));
 
@@ -308,9 +308,9 @@ TEST(HeadlessRunner, LongLinesAreCutOnStandardError)
     dialogs.showMessage(BoxIcon::Error, QStringLiteral("Error"),
                         QStringLiteral("short\r\n") + QString(3'000'000, QLatin1Char('x')), BoxPlacement::ProgramError);
     const QStringList lines = text.split(u'\n');
-    ASSERT_EQ(lines.size(), 3);
-    EXPECT_EQ(lines[0], QStringLiteral("Error: short"));
-    EXPECT_EQ(lines[1].size(), 200);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Error: short: xxx")));
+    EXPECT_EQ(lines[0].size(), QStringLiteral("Error: short: ").size() + 200);
     EXPECT_TRUE(dialogs.failed());
 }
 
@@ -339,7 +339,7 @@ struct ProgramRunnerRig : RunnerRig {
             o.portName = port;
             o.portGiven = true;
         }
-        return runHeadless(session, dialogs, o, errStream);
+        return runHeadless(session, dialogs, o);
     }
 };
 
@@ -389,4 +389,53 @@ TEST(HeadlessRunner, AProgramFileThatCannotBeReadOrConvertedDrivesNothing)
         EXPECT_TRUE(s.out.isEmpty());
         EXPECT_TRUE(s.port.written.empty());
     }
+}
+
+// Each box is one line on standard error, its title said once; with the
+// journal, the priority comes first.
+TEST(HeadlessRunner, EachBoxIsOneLineWithItsPriorityForTheJournal)
+{
+    const struct {
+        BoxIcon icon;
+        const char* title;
+        const char* text;
+        bool journal;
+        const char* line;
+    } cases[] = {
+        {BoxIcon::Error, "Error", "Error in Line 2\r\ninput x out 2", false, "Error in Line 2: input x out 2"},
+        {BoxIcon::Error, "Error", "Error: input number is missing or incorrect.", false,
+         "Error: input number is missing or incorrect."},
+        {BoxIcon::Error, "Zendrell", "'COM1' is not a valid integer value.", false,
+         "Zendrell: 'COM1' is not a valid integer value."},
+        {BoxIcon::Error, "Error", "Error in Line 2\r\ninput x out 2", true, "<3>Error in Line 2: input x out 2"},
+        {BoxIcon::Information, "Zendrell", "Nothing to run.\n\n", true, "<4>Zendrell: Nothing to run."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString text;
+        QTextStream stream(&text);
+        StreamDialogs dialogs(stream, c.journal);
+        dialogs.showMessage(c.icon, QString::fromUtf8(c.title), QString::fromUtf8(c.text), BoxPlacement::ProgramError);
+        EXPECT_EQ(text, QString::fromUtf8(c.line) + u'\n');
+        EXPECT_TRUE(dialogs.failed());
+    }
+}
+
+// A log that can no longer be written (standard output closed) is left
+// alone, said once on standard error; the run goes on.
+TEST(HeadlessRunner, ALogThatCannotBeWrittenIsToldOnce)
+{
+    RunnerRig s;
+    QFile closed; // never opened: every write fails
+    QTextStream lost(&closed);
+    StreamLogView view(s.controller, lost, s.dialogs.messages());
+    s.controller.setView(&view);
+    s.rig.pump.onYield = [&](long n) {
+        s.rig.timers.fireDue();
+        if (n == 500)
+            s.controller.stop();
+    };
+    EXPECT_EQ(runHeadless(s.session, s.dialogs, RunnerOptions{QStringLiteral("LPT2"), s.writeCode("out 1\n")}), 0);
+    EXPECT_EQ(s.err.count(u"standard output cannot be written"), 1) << s.err.toStdString();
+    EXPECT_EQ(s.port.memory.at(632), 1);
 }

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -40,15 +41,24 @@ private:
 };
 
 // One zendrell-run with its standard output and error on pipes, its simulated
-// ports under `runtimeDir`.
+// ports under `runtimeDir`. With `errorIsJournal`, JOURNAL_STREAM names its
+// standard error, as systemd sets it when standard error is the journal.
 class Runner {
 public:
     Runner(const QByteArrayList& args, const QByteArray& runtimeDir, const QByteArray& workDir,
-           const QByteArrayList& extraEnvironment = {}, const QByteArray& executable = ZENDRELL_RUN_PATH)
+           const QByteArrayList& extraEnvironment = {}, const QByteArray& executable = ZENDRELL_RUN_PATH,
+           bool errorIsJournal = false)
     {
         int out[2], err[2];
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        QByteArrayList environment = extraEnvironment;
+        if (errorIsJournal) {
+            struct stat st {};
+            EXPECT_EQ(::fstat(err[1], &st), 0);
+            environment << "JOURNAL_STREAM=" + QByteArray::number(static_cast<qulonglong>(st.st_dev)) + ':'
+                               + QByteArray::number(static_cast<qulonglong>(st.st_ino));
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -63,10 +73,16 @@ public:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         QByteArrayList envBytes{"XDG_RUNTIME_DIR=" + runtimeDir};
-        envBytes += extraEnvironment;
+        envBytes += environment;
         for (char** e = environ; *e; ++e) {
-            if (!QByteArray(*e).startsWith("XDG_RUNTIME_DIR="))
-                envBytes << QByteArray(*e);
+            const QByteArray variable(*e);
+            const QByteArray name = variable.left(variable.indexOf('=') + 1);
+            // The test's own values win.
+            bool overridden = name == "XDG_RUNTIME_DIR=" || name == "JOURNAL_STREAM=";
+            for (const QByteArray& given : environment)
+                overridden = overridden || given.startsWith(name);
+            if (!overridden)
+                envBytes << variable;
         }
         std::vector<char*> envp;
         for (QByteArray& e : envBytes)
@@ -91,6 +107,13 @@ public:
     }
 
     pid_t pid() const { return pid_; }
+
+    // Its standard output loses its reader, as when `| head` has ended.
+    void closeOutput()
+    {
+        ::close(out_);
+        out_ = -1;
+    }
 
     // Reads standard output (or error) until it holds `text` (so many times);
     // false when the stream ends first or the deadline passes.

@@ -116,7 +116,7 @@ TEST_F(RunnerProcess, OpensACodeFileWhoseNameIsNotUtf8)
     Deadline deadline(20);
     EXPECT_EQ(runner.exitStatus(), 1);
     // Read and run: the program's own error, not a file that cannot be found.
-    EXPECT_TRUE(runner.errors.contains("Error in Line 1\ninput x out 2")) << runner.errors.toStdString();
+    EXPECT_TRUE(runner.errors.contains("Error in Line 1: input x out 2\n")) << runner.errors.toStdString();
 }
 
 // The second controller on a port is told who has it and writes nothing.
@@ -254,6 +254,97 @@ TEST_F(RunnerProcess, TheWindowRunsTheProgramItWasStartedWith)
     EXPECT_EQ(wrong.exitStatus(), 2);
     EXPECT_EQ(wrong.errors, "zendrell: unrecognized option '--bogus'; try 'zendrell --help'\n");
 }
+
+// Without a display the window says so in one line and exits 1, rather than
+// with Qt's abort; a display that cannot be reached is told alike.
+TEST_F(RunnerProcess, TheWindowWithoutADisplaySaysSoAndExitsOne)
+{
+    const struct {
+        const char* what;
+        QByteArrayList environment;
+        QByteArray said;
+    } cases[] = {
+        {"none named", {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="},
+         "zendrell: cannot open a display (DISPLAY and WAYLAND_DISPLAY are not set)\n"},
+        {"one that is not there", {"DISPLAY=:97", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb"},
+         "zendrell: cannot open a display\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Runner window({}, runtimeDir(), path(""), c.environment, ZENDRELL_WINDOW_PATH);
+        Deadline deadline(20);
+        EXPECT_EQ(window.exitStatus(), 1);
+        EXPECT_EQ(window.errors, c.said);
+    }
+}
 #endif
 
 } // namespace
+
+namespace {
+
+QList<QByteArray> linesOf(const QByteArray& text)
+{
+    QList<QByteArray> lines = text.split('\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.pop_back();
+    return lines;
+}
+
+} // namespace
+
+// Standard output whose reader went away (`zendrell-run plant.prg | head -2`)
+// does not end the controller: SIGPIPE is ignored, standard error says once
+// that the log is no longer written there, and a stop signal still stops it
+// with the stop procedure.
+TEST_F(RunnerProcess, AClosedStandardOutputDoesNotEndTheRun)
+{
+    // A log line at each flash of the flasher (every 500 ms).
+    const QByteArray code = write("flash.cde", "input 99 out 51\nout 3\n");
+    Runner runner({"--port", "4660", code}, runtimeDir(), path(""));
+    runner.closeOutput();
+    Deadline deadline(20);
+    const QByteArray told = "standard output cannot be written";
+    ASSERT_TRUE(runner.errorHas(told)) << runner.errors.toStdString();
+    // Some more lines of the log, written nowhere.
+    ASSERT_TRUE(within(10, [&] { return bytesOf(portFile(4660)).startsWith("\x04"); }));
+    ::kill(runner.pid(), SIGTERM);
+    EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+    EXPECT_EQ(runner.errors.count(told), 1) << runner.errors.toStdString();
+}
+
+// Under systemd standard error is the journal: every line starts with its
+// priority; the first names the version and the files; an error is one line
+// with the error priority. Elsewhere the lines are plain.
+TEST_F(RunnerProcess, StandardErrorSpeaksToTheJournalOneLinePerEvent)
+{
+    const QByteArray code = write("bad.cde", "out 3\ninput x out 2\n");
+    for (const bool journal : {true, false}) {
+        SCOPED_TRACE(journal ? "journal" : "terminal");
+        Runner runner({"--port", "4660", code}, runtimeDir(), path(""), {}, ZENDRELL_RUN_PATH, journal);
+        Deadline deadline(20);
+        EXPECT_EQ(runner.exitStatus(), 1);
+        const QList<QByteArray> lines = linesOf(runner.errors);
+        ASSERT_EQ(lines.size(), 3) << runner.errors.toStdString();
+        const QByteArray info = journal ? "<6>" : "", error = journal ? "<3>" : "";
+        EXPECT_EQ(lines[0], info + "zendrell-run " ZENDRELL_PROJECT_VERSION ": code file " + code);
+        EXPECT_TRUE(lines[1].startsWith(info + "Port 4660 (0x1234): simulated port ")) << lines[1].toStdString();
+        EXPECT_EQ(lines[2], error + "Error in Line 2: input x out 2");
+    }
+}
+
+// A stop signal before main, while the libraries set themselves up, ends the
+// runner as one while it reads its files does: at once, with status 0.
+TEST_F(RunnerProcess, AStopSignalWhileTheLibrariesLoadEndsItWithStatusZero)
+{
+    const QByteArray code = write("out.cde", "out 1\n");
+    // With the sanitizers the preloaded library comes before their runtime.
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    Runner runner({"--port", "4660", code}, runtimeDir(), path(""),
+                  {"LD_PRELOAD=" ZENDRELL_RAISE_AT_LOAD_PATH,
+                   "ASAN_OPTIONS=" + asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0"});
+    Deadline deadline(20);
+    EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+    EXPECT_EQ(runner.output, QByteArray());
+    EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
+}

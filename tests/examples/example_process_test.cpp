@@ -87,10 +87,14 @@ TEST_P(ExampleProcess, RunsInZendrellRunUntilSigterm)
     ::kill(runner.pid(), SIGTERM);
     EXPECT_EQ(runner.exitStatus(), 0);
     EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
-    // Standard error holds the port's status line and nothing else.
+    // Standard error holds the files run and the port's status line, nothing
+    // else.
     const QList<QByteArray> errorLines = runner.errors.trimmed().split('\n');
-    EXPECT_EQ(errorLines.size(), 1) << runner.errors.toStdString();
-    EXPECT_TRUE(errorLines[0].startsWith("Port 4660 (0x1234): simulated port ")) << runner.errors.toStdString();
+    ASSERT_EQ(errorLines.size(), 2) << runner.errors.toStdString();
+    EXPECT_EQ(errorLines[0], "zendrell-run " ZENDRELL_PROJECT_VERSION ": program file "
+                                 + QFile::encodeName(exampleFile(GetParam(), ".prg")) + ", code file "
+                                 + QFile::encodeName(exampleFile(GetParam(), ".cde")));
+    EXPECT_TRUE(errorLines[1].startsWith("Port 4660 (0x1234): simulated port ")) << runner.errors.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleProcess, ::testing::ValuesIn(exampleNames()),

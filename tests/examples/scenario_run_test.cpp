@@ -43,7 +43,7 @@ public:
     {
         RunnerOptions options;
         options.codeFile = QFile::encodeName(programFile);
-        return runProgramFile(session, dialogs, options, errStream);
+        return runProgramFile(session, dialogs, options);
     }
 
     // The first step not done (the run ended before it), or the end.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder (DESTDIR, prefix /usr) and checks
-# what an installed Zendrell holds: every expected file, every file of the
-# examples folder, the desktop entry and the metainfo as their validators see
-# them, man pages that render without warnings and name every option the
-# programs' --help names.
+# what an installed Zendrell holds: every expected file, the examples folder
+# without what only the source tree needs, the desktop entry, the metainfo and
+# the file type as their validators see them, man pages (gzipped) that render
+# without warnings and name every option the programs' --help names, and the
+# example unit.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR GUI(ON|OFF) APP_ID
 set -uo pipefail
 build=$(cd "$1" && pwd) source=$(cd "$2" && pwd) gui=$3 appid=$4
@@ -20,26 +21,39 @@ if ! DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$build/install-st
 fi
 
 programs=(zendrell-run zendrell-port)
-expected=(share/zendrell/zendrell-run@.service)
+expected=(share/zendrell/zendrell-run@.service share/doc/zendrell/copyright share/doc/zendrell/changelog.gz)
 if [ "$gui" = ON ]; then
     programs+=(zendrell)
     expected+=("share/applications/$appid.desktop" "share/icons/hicolor/scalable/apps/$appid.svg"
-               "share/metainfo/$appid.metainfo.xml")
+               "share/metainfo/$appid.metainfo.xml" share/mime/packages/zendrell.xml)
 fi
 for p in "${programs[@]}"; do
     [ -x "$usr/bin/$p" ] || fail "bin/$p is not installed as an executable"
-    expected+=("share/man/man1/$p.1")
+    expected+=("share/man/man1/$p.1.gz")
 done
+gzip -t "$usr"/share/man/man1/*.gz "$usr/share/doc/zendrell/changelog.gz" || fail "a gzipped file does not read"
 for f in "${expected[@]}"; do
     [ -f "$usr/$f" ] || fail "$f is not installed"
 done
 
-# The examples, file for file as they are in the source.
+# The examples, file for file as they are in the source, but for what only
+# the source tree needs (test scenarios, the script that makes the sound, git
+# settings) and the README, which speaks to an installed package.
 if [ -d "$source/examples" ]; then
     while IFS= read -r -d '' f; do
         rel="${f#"$source/examples/"}"
-        cmp -s "$f" "$usr/share/zendrell/examples/$rel" || fail "examples/$rel is not installed as it is"
+        installed="$usr/share/zendrell/examples/$rel"
+        case "$rel" in
+            *.scenario | *.py | .git*) [ ! -e "$installed" ] || fail "examples/$rel is installed" ;;
+            README.md) [ -f "$installed" ] || fail "examples/README.md is not installed" ;;
+            *) cmp -s "$f" "$installed" || fail "examples/$rel is not installed as it is" ;;
+        esac
     done < <(find "$source/examples" -type f -print0)
+    readme="$usr/share/zendrell/examples/README.md"
+    if grep -nE 'build/src/app|\.scenario|<!--' "$readme"; then
+        fail "the installed examples' README speaks of the source tree"
+    fi
+    grep -q '/usr/share/zendrell/examples' "$readme" || fail "the installed examples' README does not say where they are"
 fi
 # An installed program file's code file is found where it names it: beside it
 # (or relative to it), never at a path of the source tree.
@@ -57,11 +71,27 @@ if [ "$gui" = ON ]; then
     appstreamcli validate --no-net --no-color "$usr/share/metainfo/$appid.metainfo.xml" >"$build/appstream.log" 2>&1 \
         || { cat "$build/appstream.log" >&2; fail "appstreamcli validate"; }
     grep -qx "Icon=$appid" "$usr/share/applications/$appid.desktop" || fail "the desktop entry names another icon"
+    # A double-click on a program file opens the window on it.
+    grep -qx 'Exec=zendrell %f' "$usr/share/applications/$appid.desktop" || fail "the desktop entry takes no file"
+    grep -qx 'MimeType=application/x-zendrell-program;' "$usr/share/applications/$appid.desktop" \
+        || fail "the desktop entry names no program file type"
+    for tag in project_license 'url type="homepage"' release; do
+        grep -q "<$tag" "$usr/share/metainfo/$appid.metainfo.xml" || fail "the metainfo has no <$tag>"
+    done
+    # The file type as the shared MIME database reads it.
+    if command -v update-mime-database >/dev/null; then
+        mime="$build/install-mime"
+        rm -rf "$mime" && mkdir -p "$mime/packages"
+        cp "$usr/share/mime/packages/zendrell.xml" "$mime/packages/"
+        update-mime-database "$mime" >"$build/install-mime.log" 2>&1 || { cat "$build/install-mime.log" >&2; fail "update-mime-database"; }
+        grep -q "application/x-zendrell-program" "$mime/magic" || fail "the file type is not in the database"
+    fi
 fi
 
 for p in "${programs[@]}"; do
-    page="$usr/share/man/man1/$p.1"
-    [ -f "$page" ] || continue
+    [ -f "$usr/share/man/man1/$p.1.gz" ] || continue
+    page="$build/install-stage-$p.1"
+    gzip -dc "$usr/share/man/man1/$p.1.gz" >"$page"
     warnings=$(LC_ALL=C.UTF-8 groff -ww -man -Tutf8 -z "$page" 2>&1)
     [ -z "$warnings" ] || fail "man page of $p: $warnings"
     # Every long option --help names is in the man page.
@@ -71,6 +101,14 @@ for p in "${programs[@]}"; do
     done
 done
 
+# The example unit: NAME as written (%i, not %I, which would make boiler-room
+# boiler/room), and a start limit, so that a broken program ends in a failed
+# unit rather than a restart every 5 s for ever.
+unit="$usr/share/zendrell/zendrell-run@.service"
+if grep -n '%I' "$unit"; then fail "the unit unescapes NAME (%I)"; fi
+grep -qx 'ExecStart=zendrell-run /etc/zendrell/%i.prg' "$unit" || fail "the unit does not run /etc/zendrell/NAME.prg"
+grep -q '^StartLimitBurst=[1-9]' "$unit" || fail "the unit has no start limit"
+grep -q '^StartLimitIntervalSec=[1-9]' "$unit" || fail "the unit's start limit has no interval"
 # The example unit as systemd reads it, run on the staged runner.
 if command -v systemd-analyze >/dev/null; then
     units="$build/install-units"

@@ -5,7 +5,10 @@ Runs zendrell-run on a small program on a simulated port (a private
 XDG_RUNTIME_DIR, port address 4660) with --modbus on a free loopback port,
 read-only and then with --modbus-write, and checks every table, the writes and
 their refusals, a pin changed with zendrell-port, a malformed request, an idle
-client and the limit of eight clients.
+client and the limit of eight clients; that it listens exactly where asked
+(IPv6 too), as the kernel's table of the runner's sockets shows; and that a
+client that never reads its answers neither grows the runner's memory nor keeps
+the others from being served.
 
 Usage: modbus_end_to_end.py ZENDRELL_RUN ZENDRELL_PORT
 """
@@ -16,6 +19,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 from pymodbus.client import ModbusTcpClient
@@ -34,10 +38,55 @@ def check(condition, what):
         failures.append(what)
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
+def free_port(family=socket.AF_INET):
+    with socket.socket(family) as s:
+        s.bind(("::1" if family == socket.AF_INET6 else "127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def ipv6_loopback():
+    try:
+        with socket.socket(socket.AF_INET6) as s:
+            s.bind(("::1", 0))
+        return True
+    except OSError:
+        return False
+
+
+def listening_sockets(pid):
+    """The TCP sockets the process listens on, from the kernel's tables:
+    (address, port) pairs, IPv6 addresses as Python writes them."""
+    inodes = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        if target.startswith("socket:["):
+            inodes.add(target[8:-1])
+    found = []
+    for table, family in (("tcp", socket.AF_INET), ("tcp6", socket.AF_INET6)):
+        with open(f"/proc/{pid}/net/{table}") as f:
+            next(f)
+            for line in f:
+                fields = line.split()
+                local, state, inode = fields[1], fields[3], fields[9]
+                if state != "0A" or inode not in inodes:  # 0A: LISTEN
+                    continue
+                address, port = local.split(":")
+                raw = bytes.fromhex(address)
+                # The kernel writes each 32-bit word in the machine's order.
+                raw = b"".join(raw[i:i + 4][::-1] for i in range(0, len(raw), 4))
+                found.append((socket.inet_ntop(family, raw), int(port, 16)))
+    return found
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
 
 
 def wait_for(condition, what):
@@ -52,9 +101,10 @@ def wait_for(condition, what):
 class Runner:
     """zendrell-run with its standard error read line by line."""
 
-    def __init__(self, env, folder, *options):
-        self.port = free_port()
-        args = [RUN, "--port", SIMULATED_PORT, "--modbus", f"127.0.0.1:{self.port}", *options, "plant.cde"]
+    def __init__(self, env, folder, *options, host="127.0.0.1", family=socket.AF_INET):
+        self.port = free_port(family)
+        where = f"[{host}]" if family == socket.AF_INET6 else host
+        args = [RUN, "--port", SIMULATED_PORT, "--modbus", f"{where}:{self.port}", *options, "plant.cde"]
         self.process = subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)
         self.status = []
@@ -113,6 +163,8 @@ def main():
         runner = Runner(env, folder)
         check(f"Modbus/TCP: listening on 127.0.0.1:{runner.port} (read-only)" in runner.status,
               "the runner says where it listens: " + repr(runner.status))
+        sockets = listening_sockets(runner.process.pid)
+        check(sockets == [("127.0.0.1", runner.port)], f"the kernel shows it listening there alone: {sockets}")
         client = ModbusTcpClient("127.0.0.1", port=runner.port, timeout=3)
         check(client.connect(), "the client connects")
 
@@ -206,6 +258,82 @@ def main():
             started = time.monotonic()
             check(closed_by_server(idle), "a client that sends nothing is dropped")
             check(time.monotonic() - started < 5, "... after about the idle time")
+        runner.stop()
+
+        # --- Exactly where asked, IPv6 too ---
+        if ipv6_loopback():
+            for host in ("::1", "::"):
+                runner = Runner(env, folder, host=host, family=socket.AF_INET6)
+                check(f"Modbus/TCP: listening on [{host}]:{runner.port} (read-only)" in runner.status,
+                      f"the runner says it listens on [{host}]:{runner.port}: {runner.status!r}")
+                sockets = listening_sockets(runner.process.pid)
+                check(sockets == [(host, runner.port)],
+                      f"the kernel shows it listening on [{host}]:{runner.port} alone: {sockets}")
+                client = ModbusTcpClient("::1", port=runner.port, timeout=3)
+                check(client.connect() and not client.read_coils(0, 1).isError(), f"a client of [{host}] is answered")
+                client.close()
+                runner.stop()
+        else:
+            print("skip IPv6: this machine has no IPv6 loopback", flush=True)
+
+        # --- A client that sends requests and never reads the answers ---
+        runner = Runner(env, folder)
+        pid = runner.process.pid
+        client = ModbusTcpClient("127.0.0.1", port=runner.port, timeout=3)
+        client.connect()
+        client.read_input_registers(0, 8)
+        before = resident_kib(pid)
+        # Its receive buffer small, so that the answers back up at once.
+        flood = socket.socket()
+        flood.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        flood.connect(("127.0.0.1", runner.port))
+        flood.settimeout(0.2)
+        batch = b"".join(raw_frame(t, bytes([0x04, 0, 0, 0, 8])) for t in range(1000))
+        sent, pending = 0, batch
+        flooding = True
+
+        def send_requests():
+            # Whole frames, in order, however the sends cut them.
+            nonlocal sent, pending
+            while flooding:
+                try:
+                    n = flood.send(pending)
+                except socket.timeout:
+                    continue
+                except OSError:
+                    return
+                sent += n
+                pending = pending[n:] or batch
+
+        sender = threading.Thread(target=send_requests)
+        sender.start()
+        served, peak = 0, before
+        end = time.monotonic() + 15
+        while time.monotonic() < end:
+            served += not client.read_input_registers(0, 8).isError()
+            peak = max(peak, resident_kib(pid))
+        flooding = False
+        sender.join()
+        print(f"     sent {sent // 1024} KiB of requests unread; resident size {before} KiB, at most {peak} KiB",
+              flush=True)
+        check(sent > 64 * 1024, "the requests were sent")
+        check(peak - before < 1024, f"the resident size stays within 1 MiB of where it was (grew {peak - before} KiB)")
+        check(served > 100, f"the other client is served meanwhile ({served} answers)")
+        # Stuck for 10 s: dropped. Its sends fail once the server has closed.
+        stuck_from = time.monotonic()
+        dropped = False
+        while not dropped and time.monotonic() - stuck_from < 30:
+            try:
+                n = flood.send(pending)
+                pending = pending[n:] or batch
+            except socket.timeout:
+                pass
+            except OSError:
+                dropped = True
+        check(dropped, "a client whose answers do not move is dropped")
+        flood.close()
+        check(not client.read_input_registers(0, 8).isError(), "the other client is still served")
+        client.close()
         runner.stop()
 
     print(f"{len(failures)} failed" if failures else "all passed")

@@ -24,11 +24,13 @@ struct PortRig {
     LinuxPort port{clock, system, place};
     std::vector<PortStatus> statuses;
     QStringList faults;
+    QStringList recoveries;
 
     PortRig()
     {
         port.onStatusChanged = [this](const PortStatus& s) { statuses.push_back(s); };
         port.onFault = [this](const QString& text) { faults << text; };
+        port.onRecovered = [this](const QString& text) { recoveries << text; };
     }
 };
 
@@ -219,11 +221,14 @@ TEST_F(LinuxPortTest, AFailingPortIsReportedOncePerEpisodeAndRecovers)
     EXPECT_TRUE(port.status().failing);
     EXPECT_TRUE(port.statusLine().contains(u"FAILING: /dev/parport0: Input/output error"));
     EXPECT_EQ(p.regs[DataRegister], 1) << "no write got through";
+    EXPECT_TRUE(recoveries.isEmpty());
 
     p.accessError = 0;
     port.portOut(632, 0x77);
+    port.portOut(632, 0x77);
     EXPECT_EQ(p.regs[DataRegister], 0x77) << "writes reach the port again";
     EXPECT_FALSE(port.status().failing);
+    EXPECT_EQ(recoveries, QStringList{QStringLiteral("Port 632 works again")}) << "told once";
     ASSERT_EQ(statuses.size(), 2u);
     EXPECT_FALSE(statuses[1].failing);
     EXPECT_EQ(port.statusLine(), "Port 632 (0x278): parallel port /dev/parport0");

@@ -226,3 +226,108 @@ TEST(ModbusServer, SaysWhyItCannotListen)
     auto client = first.connect();
     EXPECT_EQ(ServerRig::ask(*client, frame(1, 1, ReadOutputByte), 11).size(), 11);
 }
+
+// An IPv6 address is listened on as it is, and the status line names the
+// address read back from the socket.
+TEST(ModbusServer, ListensOnTheIPv6AddressAskedFor)
+{
+    application();
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHostIPv6, 0))
+        GTEST_SKIP() << "no IPv6 loopback here";
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    Rig rig;
+    ModbusOptions options;
+    options.endpoint = ModbusEndpoint{QHostAddress(QStringLiteral("::1")), port};
+    ModbusServer server(rig.controller, rig.timers, options);
+    ASSERT_TRUE(server.listen()) << server.statusLine().toStdString();
+    EXPECT_EQ(server.statusLine(), QStringLiteral("Modbus/TCP: listening on [::1]:%1 (read-only)").arg(port));
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHostIPv6, port);
+    ASSERT_TRUE(spinUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    EXPECT_EQ(ServerRig::ask(client, frame(1, 1, ReadOutputByte), 11).size(), 11);
+    // Nothing on IPv4.
+    QTcpSocket other;
+    other.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_TRUE(spinUntil([&] { return other.state() == QAbstractSocket::UnconnectedState; }));
+    client.disconnectFromHost();
+    spinUntil([&] { return server.clientCount() == 0; });
+}
+
+// A client that sends requests and never reads its answers: once a few
+// answers wait, its requests stay unread (they back up to the client), the
+// others are served, and after 10 s without its answers moving it is
+// dropped.
+TEST(ModbusServer, StopsReadingAClientThatDoesNotReadAndDropsItWhenStuck)
+{
+    ServerRig s;
+    auto reader = s.connect();
+    auto flood = s.connect();
+    ASSERT_TRUE(spinUntil([&] { return s.server->clientCount() == 2; }));
+    const QByteArray readEight = frame(1, 1, QByteArray::fromHex("0400000008"));
+    QByteArray many;
+    for (int i = 0; i < 1'400'000; ++i) // 16 MiB of requests, 35 MiB of answers
+        many += readEight;
+    flood->setReadBufferSize(1); // it reads nothing
+    flood->write(many);
+
+    // Its requests back up: what it wrote stops going out, and stays so.
+    qint64 left = -1;
+    ASSERT_TRUE(spinUntil([&] {
+        const qint64 before = flood->bytesToWrite();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 200);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        left = flood->bytesToWrite();
+        return left > 0 && left == before;
+    }));
+    EXPECT_GT(left, 4 * 1024 * 1024) << "most of its requests were never taken";
+    EXPECT_EQ(ServerRig::ask(*reader, frame(2, 1, ReadOutputByte), 11).size(), 11) << "the other one is served";
+
+    s.idleFor(9'999);
+    EXPECT_EQ(flood->state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(s.server->clientCount(), 2);
+    s.idleFor(1);
+    EXPECT_TRUE(spinUntil([&] { return s.server->clientCount() == 1; }));
+    EXPECT_TRUE(closedByServer(*flood));
+    EXPECT_EQ(ServerRig::ask(*reader, frame(3, 1, ReadOutputByte), 11).size(), 11);
+}
+
+// A client that stops reading for a while and then reads again gets every
+// answer, in order, none lost while it was not read.
+TEST(ModbusServer, AnswersEverythingOnceAClientReadsAgain)
+{
+    ServerRig s;
+    auto client = s.connect();
+    const int count = 1'400'000; // 16 MiB of requests, 33 MiB of answers
+    QByteArray many;
+    for (int t = 0; t < count; ++t)
+        many += frame(t & 0xFFFF, 1, QByteArray::fromHex("0400000008"));
+    client->setReadBufferSize(1);
+    client->write(many);
+    ASSERT_TRUE(spinUntil([&] {
+        const qint64 before = client->bytesToWrite();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return before > 0 && client->bytesToWrite() == before;
+    })) << "its requests back up";
+
+    client->setReadBufferSize(0);
+    const qsizetype answerSize = 6 + 3 + 16;
+    QByteArray answers;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (answers.size() < count * answerSize && std::chrono::steady_clock::now() < end) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        answers += client->readAll();
+    }
+    ASSERT_EQ(answers.size(), count * answerSize);
+    for (int t : {0, 1, count / 2, count - 1}) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(static_cast<std::uint8_t>(answers[t * answerSize]), (t & 0xFFFF) >> 8);
+        EXPECT_EQ(static_cast<std::uint8_t>(answers[t * answerSize + 1]), t & 0xFF);
+    }
+    EXPECT_EQ(s.server->clientCount(), 1);
+}

@@ -1,0 +1,26 @@
+# The examples' README as an installed package ships it: the parts only true in
+# the source tree (a build's folders, the test scenarios) are left out, and the
+# installed package's own parts, kept in comments, are put in.
+# Usage: cmake -DIN=README.md -DOUT=README.installed.md -P installed_examples_readme.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ "${IN}" text)
+set(begin "<!-- source tree -->\n")
+set(end "<!-- end source tree -->\n")
+while(TRUE)
+  string(FIND "${text}" "${begin}" from)
+  if(from EQUAL -1)
+    break()
+  endif()
+  string(FIND "${text}" "${end}" to)
+  if(to LESS from)
+    message(FATAL_ERROR "${IN}: '${begin}' without its end")
+  endif()
+  string(LENGTH "${end}" endLength)
+  math(EXPR after "${to} + ${endLength}")
+  string(SUBSTRING "${text}" 0 ${from} head)
+  string(SUBSTRING "${text}" ${after} -1 tail)
+  set(text "${head}${tail}")
+endwhile()
+string(REPLACE "<!-- installed\n" "" text "${text}")
+string(REPLACE "end installed -->\n" "" text "${text}")
+file(WRITE "${OUT}" "${text}")
