@@ -28,7 +28,7 @@ fail() {
     failed=$((failed + 1))
 }
 end() {
-    [ "$case_failed" = 0 ] && echo "case $case_name: ok"
+    [ "$case_failed" = 0 ] && echo "case $case_name: ok ($(cut -d' ' -f1 /proc/uptime) s)"
     return 0
 }
 # Prints the status lines a run showed so far, for the record.
@@ -76,7 +76,7 @@ until_ok() {
         sleep 0.1
     done
 }
-has_line() { grep -Fxq "$2" "/tmp/$1.err"; }
+has_line() { grep -Fxq "$2" "/tmp/$1.err" 2> /dev/null; }
 data_is() { [ "$(data "$1")" = "$2" ]; }
 # expect_status NAME TEXT: the run shows exactly this status line.
 expect_status() {
@@ -91,7 +91,7 @@ for m in $(cat /modules/test); do
 done
 lpt1=$(name_of 888)
 lpt2=$(name_of 632)
-echo "ports: 888 is $lpt1, 632 is $lpt2"
+echo "ports: 888 is $lpt1, 632 is $lpt2 ($(cut -d" " -f1 /proc/uptime) s)"
 
 begin "ppdev: the port opened and an output written and read back"
 poke 888 0
@@ -101,10 +101,14 @@ expect_data 888 83
 show a
 end
 
-begin "inputs decoded from the status register (BUSY cleared by strobe: input 5 on)"
-poke 890 1
+# The emulated port clears BUSY (pin 11 high: input 5 on) on a strobe while
+# INIT and SELECT are high, and sets it again when INIT goes low.
+begin "inputs decoded from the status register"
+poke 890 13
 expect_data 888 93
-poke 890 0
+poke 890 8
+poke 890 12
+expect_data 888 83
 end
 begin "a second controller is refused the port"
 start b -- --port 888 io.cde
@@ -135,12 +139,12 @@ end
 
 begin "a user without access to the device: the group hint"
 chgrp 7 /dev/$lpt1 && chmod 660 /dev/$lpt1
-start e setpriv --reuid=1000 --regid=1000 --clear-groups -- --port LPT1 io.cde
+start e /usr/bin/setpriv --reuid=1000 --regid=1000 --clear-groups -- --port LPT1 io.cde
 expect_status e "Port 888 (0x378): simulated port /tmp/zendrell-1000/port-888 (/dev/$lpt1: Permission denied; add your user to the group that owns /dev/$lpt1 (usually lp) and log in again)"
 show e
 stop e
 poke 888 0
-start f setpriv --reuid=1000 --regid=1000 --groups=7 -- --port LPT1 io.cde
+start f /usr/bin/setpriv --reuid=1000 --regid=1000 --groups=7 -- --port LPT1 io.cde
 expect_status f "Port 888 (0x378): parallel port /dev/$lpt1"
 expect_data 888 83
 show f
@@ -149,7 +153,7 @@ end
 
 begin "ppdev not loaded: the modprobe hint, and direct port access for root"
 rmmod ppdev || fail "cannot unload ppdev"
-start g setpriv --reuid=1000 --regid=1000 --clear-groups -- --port LPT1 io.cde
+start g /usr/bin/setpriv --reuid=1000 --regid=1000 --clear-groups -- --port LPT1 io.cde
 expect_status g "Port 888 (0x378): simulated port /tmp/zendrell-1000/port-888 (/dev/$lpt1: No such file or directory; load the ppdev module (\"sudo modprobe ppdev\"))"
 show g
 stop g
@@ -183,6 +187,7 @@ echo -n "$dev888" > $unbind
 removed="/dev/$lpt1: the port was removed; looking for a port at 0x378 again"
 expect_status r "Port 888 (0x378): parallel port /dev/$lpt1 - FAILING: $removed"
 until_ok 30 grep -Fq "Port 888 failing: $removed" /tmp/r.out || fail "the event log has no failing line: $(cat /tmp/r.out)"
+grep -F "failing" /tmp/r.out | sed 's/^/  r event log: /'
 echo -n "$dev632" > $bind
 [ "$(name_of 632)" = "$lpt1" ] || fail "632 came back as $(name_of 632), not under the old name $lpt1"
 poke 632 85
