@@ -170,40 +170,48 @@ end
 # stopped meanwhile so that its dead handle keeps its number taken: 632 then
 # comes back under the name the 888 port had, which the run on 888 must not
 # take, and 888 comes back under a new number.
+unbound_case() {
+    local dev888 dev632 unbind bind removed back
+    dev888=$(pnp_of 378)
+    dev632=$(pnp_of 278)
+    unbind=/sys/bus/pnp/drivers/parport_pc/unbind
+    bind=/sys/bus/pnp/drivers/parport_pc/bind
+    poke 888 0
+    start r -- --port LPT1 io.cde
+    start s -- --port LPT2 io.cde
+    expect_status r "Port 888 (0x378): parallel port /dev/$lpt1"
+    expect_status s "Port 632 (0x278): parallel port /dev/$lpt2"
+    expect_data 888 83
+    kill -STOP "$pid_s"
+    echo -n "$dev632" > $unbind
+    echo -n "$dev888" > $unbind
+    removed="/dev/$lpt1: the port was removed; looking for a port at 0x378 again"
+    until_ok 20 has_line r "Port 888 (0x378): parallel port /dev/$lpt1 - FAILING: $removed" || {
+        fail "the removal was not noticed: r showed $(cat /tmp/r.err)"
+        return
+    }
+    until_ok 20 grep -Fq "Port 888 failing: $removed" /tmp/r.out || fail "the event log has no failing line: $(cat /tmp/r.out)"
+    grep -F "failing" /tmp/r.out | sed 's/^/  r event log: /'
+    echo -n "$dev632" > $bind
+    [ "$(name_of 632)" = "$lpt1" ] || fail "632 came back as $(name_of 632), not under the old name $lpt1"
+    poke 632 85
+    sleep 2
+    data_is 632 55 || fail "the port at 632 under the old name was written: $(data 632)"
+    [ "$(grep -F 'Port 888' /tmp/r.err | tail -n 1)" = "Port 888 (0x378): parallel port /dev/$lpt1 - FAILING: $removed" ] \
+        || fail "the run did not stay failing while its port was gone: $(cat /tmp/r.err)"
+    poke 888 0
+    echo -n "$dev888" > $bind
+    back=$(name_of 888)
+    [ -n "$back" ] && [ "$back" != "$lpt1" ] || fail "888 came back as '$back'"
+    expect_status r "Port 888 (0x378): parallel port /dev/$back"
+    expect_data 888 83
+    kill -CONT "$pid_s"
+    expect_status s "Port 632 (0x278): parallel port /dev/$lpt1"
+}
 begin "the port unbound during a run and bound again"
-dev888=$(pnp_of 378)
-dev632=$(pnp_of 278)
-unbind=/sys/bus/pnp/drivers/parport_pc/unbind
-bind=/sys/bus/pnp/drivers/parport_pc/bind
-poke 888 0
-start r -- --port LPT1 io.cde
-start s -- --port LPT2 io.cde
-expect_status r "Port 888 (0x378): parallel port /dev/$lpt1"
-expect_status s "Port 632 (0x278): parallel port /dev/$lpt2"
-expect_data 888 83
-kill -STOP "$pid_s"
-echo -n "$dev632" > $unbind
-echo -n "$dev888" > $unbind
-removed="/dev/$lpt1: the port was removed; looking for a port at 0x378 again"
-expect_status r "Port 888 (0x378): parallel port /dev/$lpt1 - FAILING: $removed"
-until_ok 30 grep -Fq "Port 888 failing: $removed" /tmp/r.out || fail "the event log has no failing line: $(cat /tmp/r.out)"
-grep -F "failing" /tmp/r.out | sed 's/^/  r event log: /'
-echo -n "$dev632" > $bind
-[ "$(name_of 632)" = "$lpt1" ] || fail "632 came back as $(name_of 632), not under the old name $lpt1"
-poke 632 85
-sleep 2
-data_is 632 55 || fail "the port at 632 under the old name was written: $(data 632)"
-[ "$(grep -F 'Port 888' /tmp/r.err | tail -n 1)" = "Port 888 (0x378): parallel port /dev/$lpt1 - FAILING: $removed" ] \
-    || fail "the run took the port at 632: $(cat /tmp/r.err)"
-poke 888 0
-echo -n "$dev888" > $bind
-back=$(name_of 888)
-[ -n "$back" ] && [ "$back" != "$lpt1" ] || fail "888 came back as '$back'"
-expect_status r "Port 888 (0x378): parallel port /dev/$back"
-expect_data 888 83
-show r
+unbound_case
 kill -CONT "$pid_s"
-expect_status s "Port 632 (0x278): parallel port /dev/$lpt1"
+show r
 show s
 stop r
 stop s

@@ -26,5 +26,5 @@ timeout 600 "$qemu" -accel tcg -m 2048 -smp 1 -nodefaults -no-reboot -display no
     -chardev null,id=lpt2 -device isa-parallel,chardev=lpt2,iobase=0x278,irq=5,index=1 \
     -fsdev local,id=usr,path=/usr,security_model=none,readonly=on -device virtio-9p-pci,fsdev=usr,mount_tag=usr \
     -fsdev local,id=build,path="$build",security_model=none,readonly=on -device virtio-9p-pci,fsdev=build,mount_tag=build \
-    </dev/null 2>&1 | tr -d '\r' | tee "$log"
+    </dev/null 2>&1 | sed -u 's/\r$//' | tee "$log"
 grep -q '^zendrell-guest-exit 0$' "$log" || { echo "kernel test: FAILED (console in $log)" >&2; exit 1; }
