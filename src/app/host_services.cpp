@@ -2,7 +2,7 @@
 
 namespace zendrell {
 
-HostServices::HostServices() : port_(clock_, parports_) {}
+HostServices::HostServices() : port_(clock_, parports_) { port_.watchPorts(timers_); }
 
 Services HostServices::services(Dialogs& dialogs)
 {

@@ -39,9 +39,9 @@ public:
 private:
     SystemClock clock_;
     LinuxParportSystem parports_;
+    QtTimerService timers_; // before the port, whose watch timer it makes
     LinuxPort port_;
     QtEventPump pump_;
-    QtTimerService timers_;
     CanberraSound sound_;
 };
 

@@ -37,13 +37,18 @@ std::vector<ParportEntry> LinuxParportSystem::ports()
     for (const QString& name : names) {
         if (!name.startsWith(u"parport"))
             continue; // "default" holds the defaults, not a port
-        QFile file(procFolder_ + u'/' + name + QStringLiteral("/base-addr"));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        if (const auto base = parseBaseAddr(file.readAll()))
+        if (const auto base = baseOf(name))
             result.push_back({name, devFolder_ + u'/' + name, *base});
     }
     return result;
+}
+
+std::optional<std::uint16_t> LinuxParportSystem::baseOf(const QString& name)
+{
+    QFile file(procFolder_ + u'/' + name + QStringLiteral("/base-addr"));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parseBaseAddr(file.readAll());
 }
 
 int LinuxParportSystem::open(const QString& device, int& handle)

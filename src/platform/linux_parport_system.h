@@ -16,6 +16,7 @@ public:
                                 QString devFolder = QStringLiteral("/dev"));
 
     std::vector<ParportEntry> ports() override;
+    std::optional<std::uint16_t> baseOf(const QString& name) override;
     int open(const QString& device, int& handle) override;
     void close(int handle) override;
     int read(int handle, int reg, std::uint8_t& value) override;

@@ -66,6 +66,7 @@ void LinuxPort::choose(Entry& e)
     PortStatus status;
     status.address = e.base;
     std::unique_ptr<PortBackend> backend;
+    ParallelPort* parallel = nullptr;
     SimulatedPort* simulated = nullptr;
 
     std::optional<ParportEntry> found;
@@ -83,7 +84,9 @@ void LinuxPort::choose(Entry& e)
         if (err == 0) {
             status.backend = PortStatus::Backend::ParallelPort;
             status.device = found->device;
-            backend = std::make_unique<ParallelPort>(system_, clock_, *found, handle);
+            auto port = std::make_unique<ParallelPort>(system_, *found, handle);
+            parallel = port.get();
+            backend = std::move(port);
         } else if (nodeMissing(err) && system_.rawAccess(e.base)) {
             // The kernel knows the port but ppdev is not there; this process
             // may use the I/O ports directly (it was not given that right by us).
@@ -116,6 +119,7 @@ void LinuxPort::choose(Entry& e)
     e.backend = std::move(backend);
     if (old && backend_ == old)
         backend_ = e.backend.get();
+    e.parallel = parallel;
     e.simulated = simulated;
     e.status = status;
     e.backend->healthChanged = [this, &e] { healthChanged(e); };
@@ -139,9 +143,26 @@ void LinuxPort::selectBase(std::uint16_t base)
         onStatusChanged(e->status);
 }
 
+void LinuxPort::watchPorts(TimerService& timers)
+{
+    watch_ = timers.createTimer([this] { checkPorts(); });
+    watch_->setInterval(ParallelPort::kCheckIntervalMs);
+    watch_->setEnabled(true);
+}
+
+void LinuxPort::checkPorts()
+{
+    for (auto& e : entries_) {
+        if (e->parallel)
+            e->parallel->check();
+    }
+}
+
 void LinuxPort::healthChanged(Entry& e)
 {
     const bool wasFailing = e.status.failing;
+    if (e.parallel)
+        e.status.device = e.parallel->device(); // a port found again may have a new number
     e.status.failing = e.backend->failing();
     e.status.failure = e.backend->failure();
     if (e.status.failing && onFault)

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/port_io.h"
+#include "base/timer_service.h"
 #include "parport_system.h"
 #include "port_backend.h"
 #include "port_status.h"
@@ -13,6 +14,7 @@
 
 namespace zendrell {
 
+class ParallelPort;
 class SimulatedPort;
 
 // The controller's port on Linux. selectBase() picks the backend for a base
@@ -23,7 +25,9 @@ class SimulatedPort;
 // and every port selected before stays open with its last byte.
 //
 // portIn and portOut of the selected base .. base + 2 go straight to the
-// selected backend; other addresses open their port on first use.
+// selected backend; other addresses open their port on first use. Whether
+// the parallel ports in use are still there is checked by a timer of the
+// event loop (watchPorts), never by an access.
 class LinuxPort final : public PortIo {
 public:
     LinuxPort(const Clock& clock, ParportSystem& system,
@@ -52,6 +56,13 @@ public:
 
     void selectBase(std::uint16_t base) override;
 
+    // Checks the parallel ports in use every ParallelPort::kCheckIntervalMs
+    // on a timer of `timers`, so that a removed port is noticed and claimed
+    // again where it comes back. Without it a removed port goes unnoticed.
+    void watchPorts(TimerService& timers);
+    // One such check of every parallel port in use.
+    void checkPorts();
+
     // The selected port's status and its one-line text.
     const PortStatus& status() const;
     QString statusLine() const { return zendrell::statusLine(status()); }
@@ -73,6 +84,7 @@ private:
     struct Entry {
         std::uint16_t base = 0;
         std::unique_ptr<PortBackend> backend;
+        ParallelPort* parallel = nullptr;
         SimulatedPort* simulated = nullptr;
         PortStatus status;
     };
@@ -94,6 +106,7 @@ private:
     std::uint16_t base_ = 0;
     PortBackend* backend_ = nullptr;
     PortStatus none_;
+    std::unique_ptr<IntervalTimer> watch_;
 };
 
 } // namespace zendrell

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zendrell {
@@ -26,6 +27,10 @@ public:
     virtual ~ParportSystem() = default;
 
     virtual std::vector<ParportEntry> ports() = 0;
+    // The base address of the port the kernel lists under `name` now, or
+    // nothing when it lists none. A removed port's entry goes at once, while
+    // ppdev calls on its open handle go on succeeding: this is how removal shows.
+    virtual std::optional<std::uint16_t> baseOf(const QString& name) = 0;
 
     // Opens the device and claims the port exclusively; on success `handle`
     // identifies it. EBUSY when another driver or process holds the port.

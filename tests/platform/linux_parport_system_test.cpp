@@ -46,6 +46,9 @@ TEST(LinuxParportSystem, ListsThePortsOfTheProcFolder)
     EXPECT_EQ(ports[0].base, 888);
     EXPECT_EQ(ports[1].device, "/dev/parport1");
     EXPECT_EQ(ports[1].base, 0xD010);
+    EXPECT_EQ(system.baseOf("parport1"), 0xD010);
+    EXPECT_EQ(system.baseOf("parport2"), std::nullopt);
+    EXPECT_EQ(system.baseOf("parport7"), std::nullopt) << "gone";
 }
 
 TEST(LinuxParportSystem, OpeningAMissingDeviceSaysSo)

@@ -1,4 +1,5 @@
 #include "support/manual_clock.h"
+#include "support/manual_timer_service.h"
 #include "support/fake_parport_system.h"
 #include "platform/linux_port.h"
 #include "platform/parallel_port.h"
@@ -19,6 +20,7 @@ using Backend = PortStatus::Backend;
 struct PortRig {
     QTemporaryDir tmp;
     ManualClock clock;
+    ManualTimerService timers{clock};
     FakeParportSystem system;
     SimulatedPortPlace place{tmp.path() + QStringLiteral("/zendrell"), ::geteuid()};
     LinuxPort port{clock, system, place};
@@ -31,6 +33,14 @@ struct PortRig {
         port.onStatusChanged = [this](const PortStatus& s) { statuses.push_back(s); };
         port.onFault = [this](const QString& text) { faults << text; };
         port.onRecovered = [this](const QString& text) { recoveries << text; };
+        port.watchPorts(timers);
+    }
+
+    // Lets the clock run on to the next check of the ports.
+    void nextCheck()
+    {
+        clock.advance(ParallelPort::kCheckIntervalMs);
+        timers.fireDue();
     }
 };
 
@@ -238,29 +248,88 @@ TEST_F(LinuxPortTest, AFailingPortIsReportedOncePerEpisodeAndRecovers)
     EXPECT_EQ(faults.size(), 2) << "a new episode is reported again";
 }
 
-TEST_F(LinuxPortTest, AVanishedPortIsReopenedEvery500Ms)
+TEST_F(LinuxPortTest, ARemovedPortIsNoticedByTheCheckAndFoundAgainByItsAddress)
+{
+    auto& first = system.add(888);
+    port.selectBase(888);
+    port.portOut(888, 5);
+    statuses.clear();
+
+    first.removed = true; // unbound: the handle stays open and its calls succeed
+    const long lookups = system.baseLookups;
+    for (int scan = 0; scan < 1000; ++scan) {
+        port.portOut(888, 6);
+        port.portIn(889);
+    }
+    EXPECT_EQ(system.baseLookups, lookups) << "no check from the accesses";
+    clock.advance(ParallelPort::kCheckIntervalMs - 1);
+    timers.fireDue();
+    EXPECT_FALSE(port.status().failing) << "not checked before the interval";
+
+    clock.advance(1);
+    timers.fireDue();
+    const QString removed = "/dev/parport0: the port was removed; looking for a port at 0x378 again";
+    ASSERT_EQ(faults, QStringList{"Port 888 failing: " + removed});
+    EXPECT_EQ(port.statusLine(), "Port 888 (0x378): parallel port /dev/parport0 - FAILING: " + removed);
+    ASSERT_EQ(statuses.size(), 1u);
+    EXPECT_FALSE(first.open) << "the dead handle is closed, freeing its number";
+
+    // Its old name now belongs to a port at another address: never taken.
+    auto& other = system.addAs(0, 632);
+    nextCheck();
+    EXPECT_FALSE(other.open);
+    EXPECT_TRUE(port.status().failing);
+    port.portOut(888, 7);
+    EXPECT_EQ(other.writes, 0);
+
+    auto& back = system.addAs(2, 888);
+    nextCheck();
+    EXPECT_TRUE(back.open);
+    EXPECT_EQ(port.statusLine(), "Port 888 (0x378): parallel port /dev/parport2");
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_EQ(statuses[1].device, "/dev/parport2");
+    EXPECT_EQ(back.writes, 0) << "nothing written on claiming it again";
+    port.portOut(888, 8);
+    EXPECT_EQ(back.regs[DataRegister], 8) << "writes reach the port again";
+    EXPECT_EQ(faults.size(), 1);
+}
+
+TEST_F(LinuxPortTest, AHandleThatDiesIsClaimedAgainByTheCheckNotByAccesses)
 {
     auto& p = system.add(632);
     port.selectBase(632);
-    p.accessError = ENODEV; // card pulled out
+    p.accessError = ENODEV;
     port.portOut(632, 5);
     EXPECT_FALSE(p.open) << "the dead handle is closed";
-    EXPECT_EQ(faults.size(), 1);
+    ASSERT_EQ(faults, QStringList{"Port 632 failing: /dev/parport0: No such device"});
     p.accessError = 0;
 
     const long reads = p.reads;
-    clock.advance(ParallelPort::kReopenIntervalMs - 1);
     port.portOut(632, 6);
     port.portIn(633);
-    EXPECT_EQ(p.opens, 1) << "no reopen before the interval";
+    EXPECT_EQ(p.opens, 1) << "accesses do not reopen";
     EXPECT_EQ(p.reads, reads);
 
-    clock.advance(1);
-    port.portOut(632, 7);
+    nextCheck();
     EXPECT_EQ(p.opens, 2);
-    EXPECT_EQ(p.regs[DataRegister], 7);
     EXPECT_FALSE(port.status().failing);
+    port.portOut(632, 7);
+    EXPECT_EQ(p.regs[DataRegister], 7);
     EXPECT_EQ(faults.size(), 1);
+}
+
+TEST_F(LinuxPortTest, APortFoundAgainButHeldElsewhereSaysSo)
+{
+    auto& first = system.add(888);
+    port.selectBase(888);
+    first.removed = true;
+    system.add(888, EBUSY); // the printer driver took it when it came back
+    nextCheck();
+    ASSERT_EQ(faults.size(), 2);
+    EXPECT_EQ(faults[1], "Port 888 failing: /dev/parport1: Device or resource busy");
+    EXPECT_TRUE(port.status().failing);
+    nextCheck();
+    EXPECT_EQ(faults.size(), 2) << "told once per reason";
 }
 
 TEST_F(LinuxPortTest, ReselectingTriesTheRealPortAgain)
