@@ -6,6 +6,7 @@
 #include "files/ini_file.h"
 #include "platform/command_line.h"
 #include "platform/port_name.h"
+#include "terminal_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -106,13 +107,13 @@ void StreamDialogs::showMessage(BoxIcon, const QString& title, const QString& te
     flat.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList lines = flat.split(u'\n');
     for (QString& line : lines)
-        line = elideForDisplay(line);
+        line = escapeControls(elideForDisplay(line));
     err_ << title << ": " << lines.join(u'\n') << Qt::endl;
 }
 
 void StreamLogView::logLineChanged(int index)
 {
-    out_ << controller_.log().line(index) << Qt::endl;
+    out_ << escapeControls(controller_.log().line(index)) << Qt::endl;
 }
 
 int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& options, QTextStream& err,
@@ -120,8 +121,8 @@ int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& o
 {
     // A port that cannot be had is refused before any port is touched.
     if (!portBaseFromName(options.portName)) {
-        err << "zendrell-run: bad port " << elideForDisplay(options.portName) << ": "
-            << elideForDisplay(ConversionError::invalidInteger(options.portName).report()) << Qt::endl;
+        err << "zendrell-run: bad port " << escapeControls(elideForDisplay(options.portName)) << ": "
+            << escapeControls(elideForDisplay(ConversionError::invalidInteger(options.portName).report())) << Qt::endl;
         return 1;
     }
     if (isProgramFileName(options.codeFile))
@@ -129,13 +130,14 @@ int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& o
 
     const TextFileRead code = readCodeFileNamed(options.codeFile);
     if (!code.ok()) {
-        err << "zendrell-run: " << elideForDisplay(code.error) << '.' << Qt::endl;
+        err << "zendrell-run: " << escapeControls(elideForDisplay(code.error)) << '.' << Qt::endl;
         return 1;
     }
     // The port asked for takes the place of the start-up default, so that it
     // is the only port selected, opened or written.
     StartUpOptions startUp;
     startUp.portName = options.portName;
+    startUp.endAtUnreadableProgram = true;
     if (!session.startUp(startUp))
         return 1;
     session.fields().code.set(code.text);
@@ -158,11 +160,14 @@ int runProgramFile(Session& session, StreamDialogs& dialogs, const RunnerOptions
     const QString shownPath = QFile::decodeName(options.codeFile);
     const TextFileRead file = readTextFileNamed(options.codeFile, shownPath, MaxIniFileBytes);
     if (!file.ok()) {
-        err << "zendrell-run: " << elideForDisplay(file.error) << '.' << Qt::endl;
+        err << "zendrell-run: " << escapeControls(elideForDisplay(file.error)) << '.' << Qt::endl;
         return 1;
     }
     StartUpOptions startUp;
     startUp.programFile = QFileInfo(shownPath).absoluteFilePath();
+    // A code file it names that cannot be read ends the run before any port
+    // is selected.
+    startUp.endAtUnreadableProgram = true;
     if (options.portGiven)
         startUp.portName = options.portName;
     if (!session.startUp(startUp))

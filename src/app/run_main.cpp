@@ -3,6 +3,7 @@
 #include "headless_runner.h"
 #include "host_services.h"
 #include "stop_signals.h"
+#include "terminal_text.h"
 #include "platform/command_line.h"
 #include "platform/modbus_server.h"
 
@@ -48,7 +49,7 @@ int main(int argc, char** argv)
     QString lastStatus;
     host.followPort(controller, [&](const QString& line) {
         if (line != lastStatus)
-            err << line << Qt::endl;
+            err << escapeControls(line) << Qt::endl;
         lastStatus = line;
     });
 
@@ -76,7 +77,7 @@ int main(int argc, char** argv)
         stopSignalsStopTheRun();
         if (modbus) {
             modbus->listen();
-            err << modbus->statusLine() << Qt::endl;
+            err << escapeControls(modbus->statusLine()) << Qt::endl;
         }
     });
 }
