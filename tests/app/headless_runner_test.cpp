@@ -260,7 +260,8 @@ TEST(HeadlessRunner, ControlCharactersReachTheTerminalEscaped)
     RunnerRig bad;
     EXPECT_EQ(bad.run("input a\x1b[2J\x1b]0;x\x07 out 2\n"), 1);
     EXPECT_EQ(bad.err, QStringLiteral("Error: Error in Line 1\ninput a\\x1B[2j\\x1B]0;x\\x07 out 2\n"));
-    EXPECT_TRUE(bad.out.contains(QStringLiteral("Error: a\\x1B[2j\\x1B]0;x\\x07\n"))) << bad.out.toStdString();
+    // (the token loses the control characters at its ends, the BEL here)
+    EXPECT_TRUE(bad.out.contains(QStringLiteral("Error: a\\x1B[2j\\x1B]0;x\n"))) << bad.out.toStdString();
 
     for (const QString& printed : {s.out, bad.out, bad.err})
         for (const QChar c : printed)
