@@ -4,6 +4,7 @@
 #include "host_services.h"
 #include "runner_messages.h"
 #include "stop_signals.h"
+#include "terminal_text.h"
 #include "platform/command_line.h"
 #include "platform/modbus_server.h"
 

@@ -57,10 +57,10 @@ void Controller::clear()
     counters_.clear();
 }
 
-void Controller::abandonScan()
+void Controller::haltForClosing()
 {
     state_.stopRequested = true;
-    state_.lineDone = true;
+    ++stopCount_;
 }
 
 void Controller::stop()
@@ -145,16 +145,35 @@ void Controller::runScanCycle()
     }
     writeStamped(QStringLiteral("Started"), EventLog::StartedLimit);
 
-    const std::uint64_t stopsAtStart = stopCount_;
+    // A run started inside a stopped one (Run pressed in one of its yields)
+    // is the innermost cycle until it ends; the outer one then finds itself
+    // halted.
+    struct InnermostCycle {
+        Controller& c;
+        const std::uint64_t outerStart = c.cycleStopsAtStart_;
+        const bool outerActive = c.cycleActive_;
+        explicit InnermostCycle(Controller& controller) : c(controller)
+        {
+            c.cycleStopsAtStart_ = c.stopCount_;
+            c.cycleActive_ = true;
+        }
+        ~InnermostCycle()
+        {
+            c.cycleStopsAtStart_ = outerStart;
+            c.cycleActive_ = outerActive;
+        }
+    } cycle(*this);
     scanMeter_.start();
     while (!state_.stopRequested) {
-        if (!scan())
+        // Once the stop procedure has run, the rest of the scan drives
+        // nothing: an output switched off after Stop stays off.
+        if (!scan() || scanHalted())
             return;
         services_.pump.yield();
         scanMeter_.scanDone();
         // A cycle during which the stop procedure ran ends here, whatever has
         // happened to StopRequested since (a nested run clears it).
-        if (stopCount_ != stopsAtStart)
+        if (scanHalted())
             return;
     }
 }
@@ -186,6 +205,8 @@ bool Controller::scan()
     const std::size_t count = prog->lines.size();
     for (std::size_t i = 0; i < count; ++i) {
         services_.pump.yield();
+        if (scanHalted())
+            return true;
         prog = program();
         if (i >= prog->lines.size())
             continue; // the code was shortened under a stopped scan
@@ -200,6 +221,8 @@ bool Controller::scan()
                     services_.pump.yield();
             } else {
                 SplitResult split = splitRule(line.text, [this] { services_.pump.yield(); });
+                if (scanHalted())
+                    return true;
                 if (split.badToken) {
                     stop();
                     // A line of megabytes is shown cut, so the log and the box stay readable.
@@ -216,6 +239,8 @@ bool Controller::scan()
                     line.split = true;
                 }
             }
+            if (scanHalted())
+                return true;
             evaluate(line.tokens);
         }
         services_.pump.yield();
@@ -234,10 +259,12 @@ struct Controller::LiveSteps {
         c.state_.lineDone = false;
         return true;
     }
-    bool done() const { return c.state_.lineDone; }
+    bool done() const { return c.state_.lineDone || c.scanHalted(); }
     void beginStep()
     {
         c.services_.pump.yield();
+        if (c.scanHalted())
+            return;
         ++c.steps_;
         c.schedule_.refresh();
     }

@@ -77,7 +77,15 @@ public:
             timers.fireDue();
             if (onYield)
                 onYield(n);
-            if (maxYields > 0 && n >= maxYields && !controller.state().stopRequested)
+            // From the limit on, the run is stopped at the closing yield of
+            // a scan (the one yield after a scan's last line), so that every
+            // scan the test sees ran whole: a stopped scan drives nothing
+            // more. A run that completes no scan is stopped a while later.
+            const std::uint64_t scans = controller.completedScans();
+            const bool scanClosing = scans != scansAtLastYield;
+            scansAtLastYield = scans;
+            if (maxYields > 0 && n >= maxYields && !controller.state().stopRequested
+                && (scanClosing || n >= maxYields + 100'000))
                 controller.stop();
         };
         controller.selectPort(QStringLiteral("LPT2"));
@@ -94,7 +102,8 @@ public:
     void setInputs(const std::vector<int>& on) { port.set(Lpt2 + 1, statusWithInputsOn(on)); }
     std::uint8_t data() const { return port.at(Lpt2); }
 
-    // Runs the code, stopping after the given number of yields.
+    // Runs the code, stopping at the end of the scan in progress after the
+    // given number of yields.
     void run(const QString& code, long yields = 2000)
     {
         setup.code.set(code);
@@ -116,6 +125,7 @@ public:
     SetupModel& setup;
     std::function<void(long)> onYield;
     long maxYields = 0;
+    std::uint64_t scansAtLastYield = 0;
 };
 
 } // namespace zendrell::test
