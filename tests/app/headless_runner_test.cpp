@@ -259,7 +259,7 @@ TEST(HeadlessRunner, ControlCharactersReachTheTerminalEscaped)
     // A bad token, in the log and in the box on standard error.
     RunnerRig bad;
     EXPECT_EQ(bad.run("input a\x1b[2J\x1b]0;x\x07 out 2\n"), 1);
-    EXPECT_EQ(bad.err, QStringLiteral("Error: Error in Line 1\ninput a\\x1B[2j\\x1B]0;x\\x07 out 2\n"));
+    EXPECT_EQ(bad.err, QStringLiteral("Error in Line 1: input a\\x1B[2j\\x1B]0;x\\x07 out 2\n"));
     // (the token loses the control characters at its ends, the BEL here)
     EXPECT_TRUE(bad.out.contains(QStringLiteral("Error: a\\x1B[2j\\x1B]0;x\n"))) << bad.out.toStdString();
 
