@@ -94,6 +94,9 @@ def wait_for(condition, what):
     while time.monotonic() < end:
         if condition():
             return True
+        # Not a busy loop: on a machine of two busy cores it would take the
+        # time the server needs to see the last clients go.
+        time.sleep(0.05)
     check(False, "in time: " + what)
     return False
 
