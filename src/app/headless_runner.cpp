@@ -8,6 +8,7 @@
 #include "platform/command_line.h"
 #include "platform/cycle_option.h"
 #include "platform/port_name.h"
+#include "terminal_text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -148,7 +149,7 @@ void StreamLogView::logLineChanged(int index)
 {
     if (outputLost_)
         return;
-    out_ << controller_.log().line(index) << Qt::endl;
+    out_ << escapeControls(controller_.log().line(index)) << Qt::endl;
     if (out_.status() != QTextStream::Ok) {
         outputLost_ = true;
         messages_.warning(QStringLiteral("zendrell-run: standard output cannot be written (closed?); "
@@ -188,6 +189,7 @@ int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& o
     // is the only port selected, opened or written.
     StartUpOptions startUp;
     startUp.portName = options.portName;
+    startUp.endAtUnreadableProgram = true;
     if (!session.startUp(startUp))
         return 1;
     session.fields().code.set(code.text);
@@ -221,6 +223,9 @@ int runProgramFile(Session& session, StreamDialogs& dialogs, const RunnerOptions
     }
     StartUpOptions startUp;
     startUp.programFile = programFile;
+    // A code file it names that cannot be read ends the run before any port
+    // is selected.
+    startUp.endAtUnreadableProgram = true;
     if (options.portGiven)
         startUp.portName = options.portName;
     if (!session.startUp(startUp))

@@ -5,6 +5,7 @@
 #include "runner_messages.h"
 #include "statistics_signal.h"
 #include "stop_signals.h"
+#include "terminal_text.h"
 #include "platform/command_line.h"
 #include "platform/modbus_server.h"
 

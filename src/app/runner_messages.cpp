@@ -1,6 +1,7 @@
 #include "runner_messages.h"
 
 #include "base/text_elide.h"
+#include "terminal_text.h"
 
 #include <QStringList>
 #include <sys/stat.h>
@@ -22,7 +23,8 @@ void RunnerMessages::write(MessagePriority priority, const QString& text)
 {
     if (journal_)
         err_ << '<' << static_cast<int>(priority) << '>';
-    err_ << oneLine(text, MaxLine) << Qt::endl;
+    // A control character would be obeyed by a terminal: it is shown escaped.
+    err_ << escapeControls(oneLine(text, MaxLine)) << Qt::endl;
 }
 
 bool standardErrorIsJournal()

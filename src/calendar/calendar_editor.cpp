@@ -98,6 +98,9 @@ void CalendarEditor::setDefaults()
 
 void CalendarEditor::selectDateField(DateControl sender, int k)
 {
+    // A greyed off field (its latch box ticked) takes no click.
+    if (sender == DateControl::OffField && k >= 1 && k <= Count && !offEnabled_[idx(k)])
+        return;
     for (int n = 1; n <= Count; ++n) {
         const auto i = idx(n);
         if ((sender == DateControl::OnField || sender == DateControl::LatchBox) && k == n) {
@@ -153,8 +156,8 @@ void CalendarEditor::writePickedMoment()
         }
         if (dateSelection_ >= 1 && dateSelection_ <= Count)
             fields_.dateOn[idx(dateSelection_)].set(text);
-        else if (dateSelection_ >= 11 && dateSelection_ <= 10 + Count)
-            fields_.dateOff[idx(dateSelection_ - 10)].set(text);
+        else if (dateSelection_ >= 11 && dateSelection_ <= 10 + Count && offEnabled_[idx(dateSelection_ - 10)])
+            fields_.dateOff[idx(dateSelection_ - 10)].set(text); // never into a greyed field
     } catch (const ConversionError& e) {
         dialogs_.showZendrellError(e.report());
     }

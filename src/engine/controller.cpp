@@ -57,11 +57,12 @@ void Controller::clear()
     counters_.clear();
 }
 
-void Controller::abandonScan()
+void Controller::haltForClosing()
 {
     state_.stopRequested = true;
+    ++stopCount_;
     state_.lineDone = true;
-    services_.pump.wake();
+    services_.pump.wake(); // a cycle's sleep ends at once
 }
 
 void Controller::stop()
@@ -147,18 +148,39 @@ void Controller::runScanCycle()
     }
     writeStamped(QStringLiteral("Started"), EventLog::StartedLimit);
 
+    // A run started inside a stopped one (Run pressed in one of its yields)
+    // is the innermost cycle until it ends; the outer one then finds itself
+    // halted.
+    struct InnermostCycle {
+        Controller& c;
+        const std::uint64_t outerStart = c.cycleStopsAtStart_;
+        const bool outerActive = c.cycleActive_;
+        explicit InnermostCycle(Controller& controller) : c(controller)
+        {
+            c.cycleStopsAtStart_ = c.stopCount_;
+            c.cycleActive_ = true;
+        }
+        ~InnermostCycle()
+        {
+            c.cycleStopsAtStart_ = outerStart;
+            c.cycleActive_ = outerActive;
+        }
+    } cycle(*this);
+
     const std::uint64_t stopsAtStart = stopCount_;
     scanMeter_.setShowOverruns(cycleNs_ > 0);
     scanMeter_.start();
     std::int64_t cycleStart = cycleNs_ > 0 ? services_.clock.monotonicNs() : 0;
     while (!state_.stopRequested) {
-        if (!scan())
+        // Once the stop procedure has run, the rest of the scan drives
+        // nothing: an output switched off after Stop stays off.
+        if (!scan() || scanHalted())
             return;
         services_.pump.yield();
         const std::int64_t scanEnd = scanMeter_.scanDone();
         // A cycle during which the stop procedure ran ends here, whatever has
         // happened to StopRequested since (a nested run clears it).
-        if (stopCount_ != stopsAtStart)
+        if (scanHalted())
             return;
         if (cycleNs_ > 0 && !waitForNextCycle(cycleStart, scanEnd, stopsAtStart))
             return;
@@ -216,6 +238,8 @@ bool Controller::scan()
     const std::size_t count = prog->lines.size();
     for (std::size_t i = 0; i < count; ++i) {
         services_.pump.yield();
+        if (scanHalted())
+            return true;
         // Copying the pointer costs two atomic operations: only when the
         // program may have changed.
         if (prog != program_ || prog->revision != setup_.code.revision())
@@ -233,6 +257,8 @@ bool Controller::scan()
                     services_.pump.yield();
             } else {
                 SplitResult split = splitRule(line.text, [this] { services_.pump.yield(); });
+                if (scanHalted())
+                    return true;
                 if (split.badToken) {
                     stop();
                     // A line of megabytes is shown cut, so the log and the box stay readable.
@@ -249,6 +275,8 @@ bool Controller::scan()
                     line.split = true;
                 }
             }
+            if (scanHalted())
+                return true;
             evaluate(line.tokens);
         }
         services_.pump.yield();
@@ -267,10 +295,12 @@ struct Controller::LiveSteps {
         c.state_.lineDone = false;
         return true;
     }
-    bool done() const { return c.state_.lineDone; }
+    bool done() const { return c.state_.lineDone || c.scanHalted(); }
     void beginStep()
     {
         c.services_.pump.yield();
+        if (c.scanHalted())
+            return;
         ++c.steps_;
         c.schedule_.refresh();
     }

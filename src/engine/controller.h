@@ -103,9 +103,12 @@ public:
     // A time-stamped line from outside the program (a port fault): never
     // lands on a line the controller has written but not yet completed.
     void writeNotice(const QString& text);
-    // Ends the scan in progress after its current line, without the stop
-    // procedure: the window is closing.
-    void abandonScan();
+    // The window is closing: the scan cycle beneath drives nothing more and
+    // ends, as after the stop procedure, without a "Stopped" line.
+    void haltForClosing();
+    // The stop procedure (or the closing) has run since the innermost scan
+    // cycle in progress started: the rest of that cycle drives nothing.
+    bool scanHalted() const { return cycleActive_ && stopCount_ != cycleStopsAtStart_; }
     // The next switch-on of output 91 plays the sound, whatever came before.
     void rearmSound() { soundEdge_.reset(); }
     // Latch 9-15 set from outside the program (a panel's push button), as a
@@ -219,8 +222,12 @@ private:
     int shownByte_ = -1;
     unsigned shownDecimalRevision_ = 0;
     unsigned shownHexRevision_ = 0;
-    // Counts stop procedures: a scan cycle during which one ran never resumes.
+    // Counts stop procedures (and closings): a scan cycle during which one ran
+    // drives nothing more and ends.
     std::uint64_t stopCount_ = 0;
+    // The count when the innermost cycle in progress started.
+    std::uint64_t cycleStopsAtStart_ = 0;
+    bool cycleActive_ = false;
     std::uint64_t steps_ = 0;
     std::uint64_t completedScans_ = 0;
     std::int64_t cycleNs_ = 0;

@@ -8,7 +8,13 @@ namespace zendrell {
 
 bool Controller::get(const Token& t)
 {
+    // Stopped, now or in the yield: the rest of the scan reads and reports
+    // nothing.
+    if (scanHalted())
+        return false;
     services_.pump.yield();
+    if (scanHalted())
+        return false;
     if (!t.converts) {
         stop();
         programError(QStringLiteral("Error: input number is missing or incorrect."));
@@ -62,7 +68,12 @@ void Controller::driveLatch(int n, bool on)
 
 void Controller::setOutput(const Token& t, bool value)
 {
+    // Stopped, now or in the yield: nothing is driven after "Stopped".
+    if (scanHalted())
+        return;
     services_.pump.yield();
+    if (scanHalted())
+        return;
     if (!t.converts) {
         stop();
         programError(QStringLiteral("Error: output number is missing or incorrect."));

@@ -220,15 +220,22 @@ std::optional<QString> loadProgramFile(const QString& path, SetupModel& setup, c
     const IniFileRead file = readIniFile(path);
     if (!file.ok())
         return file.error;
+    // The code file is read before anything is taken from the program file:
+    // one that is missing or cannot be opened refuses the whole program, so
+    // that a set-up is never shown (or run) with another program's code.
+    const QString codeFile =
+        codeFileOf(path, file.document.readText(QStringLiteral("Zendrell"), QStringLiteral("Program"), QString()));
+    std::optional<TextFileRead> code;
+    if (!codeFile.isEmpty()) {
+        code = readCodeFile(codeFile);
+        if (!code->ok())
+            return code->error;
+    }
     readProgramKeys(file.document, setup, clock);
     setup.soundPath = soundFileOf(path, setup.soundPath);
 
-    const QString codeFile = codeFileOf(path, setup.codePath);
-    if (isExistingFile(codeFile)) {
-        const TextFileRead code = readCodeFile(codeFile);
-        if (!code.ok())
-            return code.error;
-        setup.code.set(code.text);
+    if (code) {
+        setup.code.set(code->text);
         setup.fileLabel.set(nameWithoutExtension(codeFile));
     }
     setup.soundFile.set(setup.soundPath);

@@ -47,9 +47,10 @@ QString soundFileOf(const QString& programPath, const QString& soundPath);
 // it), the sound file field, the label fields from the captions, the label
 // panels' colours (`paintLabelColours`, which throws ConversionError for a
 // colour text that does not read), and the program counts as saved.
-// A program file or code file that cannot be opened ends the loading with
-// "Cannot open file "PATH". REASON" (no full stop): the program file before
-// anything is read, the code file after the keys.
+// A program file, or the code file it names, that is missing or cannot be
+// opened ends the loading with "Cannot open file "PATH". REASON" (no full
+// stop) before anything is taken from either. A program file that names no
+// code file leaves the code as it was.
 std::optional<QString> loadProgramFile(const QString& path, SetupModel& setup, const Clock& clock,
                                        const std::function<void()>& colourLabelPanels);
 

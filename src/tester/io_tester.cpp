@@ -62,17 +62,41 @@ void IoTester::poll()
     ControllerState& state = controller_.mutableState();
     ++loops_;
     do {
-        const std::uint8_t status = port.portIn(static_cast<std::uint16_t>(state.portAddress + 1));
-        state.inputBits = decodeInputs(status, setup_.inputsActiveHigh);
-        showReadout(state.inputBits ^ AllInputs);
+        // With no port selected there is nothing to read: the page says so
+        // rather than show a made-up port's status register.
+        showNoPort(!state.portSelected);
+        if (state.portSelected) {
+            const std::uint8_t status = port.portIn(static_cast<std::uint16_t>(state.portAddress + 1));
+            state.inputBits = decodeInputs(status, setup_.inputsActiveHigh);
+            showReadout(state.inputBits ^ AllInputs);
+        }
         pump.yield();
         // What a handler in the yield read last is what the lamps show.
-        showInputLamps(state.inputBits);
+        if (state.portSelected)
+            showInputLamps(state.inputBits);
         ++passes_;
     } while (!pollStop_);
     --loops_;
     setup_.outputByte = 0;
     controller_.showAndCommitOutputs(0);
+}
+
+void IoTester::showNoPort(bool none)
+{
+    if (none == noPort_)
+        return;
+    noPort_ = none;
+    controller_.view().testerCaptionsChanged();
+}
+
+QString IoTester::inputsCaption() const
+{
+    return noPort_ ? QStringLiteral("No port selected") : inputsCaption_;
+}
+
+QString IoTester::outputsCaption() const
+{
+    return noPort_ ? QStringLiteral("No port selected") : outputsCaption_;
 }
 
 void IoTester::showReadout(int value)

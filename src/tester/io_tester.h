@@ -63,8 +63,11 @@ public:
     // ("$0379: Inputs" for 888). A name that is no number throws
     // ConversionError after the outputs caption was written.
     void writePanelCaptions(const QString& portName);
-    const QString& outputsCaption() const { return outputsCaption_; }
-    const QString& inputsCaption() const { return inputsCaption_; }
+    // While the page polls with no port selected, both read "No port
+    // selected": nothing is read from or written to any port.
+    QString outputsCaption() const;
+    QString inputsCaption() const;
+    bool noPortShown() const { return noPort_; }
     // The input-sense text follows the "Set Inputs Active High" mark.
     void showInputSense();
     const QString& inputSenseText() const { return inputSenseText_; }
@@ -73,6 +76,7 @@ private:
     void send(const QString& text);
     void showReadout(int value);
     void showInputLamps(std::uint8_t lamps);
+    void showNoPort(bool none);
 
     Controller& controller_;
     SetupModel& setup_;
@@ -81,6 +85,7 @@ private:
     std::uint64_t passes_ = 0;
     std::uint8_t inputLamps_ = 0x1F;
     int readout_ = 0x1F;
+    bool noPort_ = false;
     QString outputsCaption_;
     QString inputsCaption_;
     QString inputSenseText_;

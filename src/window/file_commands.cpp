@@ -63,9 +63,14 @@ void FileCommands::loadAll()
         const auto chosen = choose(FileDialogs::Kind::Open, QStringLiteral("Load Controller Program"), 1,
                                    QStringLiteral("prg"), QString());
         if (chosen) {
+            const QString previousPath = setup_.programPath;
             setup_.programPath = *chosen;
             if (isExistingFile(*chosen)) {
                 if (const auto error = readProgram(*chosen)) {
+                    // Nothing was loaded: the program shown keeps its own
+                    // path, so a later Save All cannot write it over the
+                    // file that could not be read.
+                    setup_.programPath = previousPath;
                     showError(*error);
                     return;
                 }
@@ -106,19 +111,30 @@ FileCommands::SaveOutcome FileCommands::saveAll()
         setup_.programPath = *chosen;
     else if (setup_.programPath.isEmpty())
         return SaveOutcome::Cancelled; // nowhere to save: writing nothing is no save
+    // A program path that is itself a code file (after Load Code) would be
+    // written as a program file and then replaced by the code: the program
+    // file goes beside it instead, so the settings file never names a code
+    // file.
+    if (withExtension(setup_.programPath, QStringLiteral(".cde")) == setup_.programPath)
+        setup_.programPath = withExtension(setup_.programPath, QStringLiteral(".prg"));
     setup_.codePath = withExtension(setup_.programPath, QStringLiteral(".cde"));
-    if (const auto error = saveProgramFile(setup_.programPath, setup_)) {
-        showError(*error);
+    // What the fields show is what is saved: labels typed on their page and
+    // a sound path typed into its field take effect now.
+    window_.copyLabelsToCaptions();
+    setup_.soundPath = setup_.soundFile.text();
+    // A save that fails at any file leaves the program unsaved, so that
+    // closing still asks; the box names the file that was not written.
+    const auto failed = [this](const QString& error) {
+        showError(error);
+        setup_.programSaved = false;
         return SaveOutcome::Failed;
-    }
-    if (const auto error = saveLastProgramPath(places_.settingsFile, setup_.programPath)) {
-        showError(*error);
-        return SaveOutcome::Failed;
-    }
-    if (const auto error = writeTextFile(setup_.codePath, setup_.code.text())) {
-        showError(*error);
-        return SaveOutcome::Failed;
-    }
+    };
+    if (const auto error = saveProgramFile(setup_.programPath, setup_))
+        return failed(*error);
+    if (const auto error = saveLastProgramPath(places_.settingsFile, setup_.programPath))
+        return failed(*error);
+    if (const auto error = writeTextFile(setup_.codePath, setup_.code.text()))
+        return failed(*error);
     setup_.programSaved = true;
     return SaveOutcome::Saved;
 }

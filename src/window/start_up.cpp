@@ -3,7 +3,9 @@
 #include "base/conversion_error.h"
 #include "base/number_text.h"
 #include "files/file_names.h"
+#include "files/ini_file.h"
 #include "files/settings_file.h"
+#include "files/text_file.h"
 #include "session.h"
 
 namespace zendrell {
@@ -28,7 +30,7 @@ void newProgramDefaults(Session& session)
 
 // Returns the message of a file that could not be opened; throws
 // ConversionError for a text that does not convert.
-std::optional<QString> sequence(Session& session, const StartUpOptions& options)
+std::optional<QString> sequence(Session& session, const StartUpOptions& options, bool& programRead)
 {
     Controller& c = session.controller();
     ControllerState& s = c.mutableState();
@@ -49,12 +51,21 @@ std::optional<QString> sequence(Session& session, const StartUpOptions& options)
     setup.programPath = options.programFile.isEmpty()
                             ? readLastProgramPath(session.files().places().settingsFile)
                             : options.programFile;
-    if (isExistingFile(setup.programPath)) {
-        if (auto error = session.files().readProgram(setup.programPath))
-            return error;
-    } else {
-        newProgramDefaults(session);
+    std::optional<QString> unread;
+    if (isExistingFile(setup.programPath))
+        unread = session.files().readProgram(setup.programPath);
+    else if (!options.programFile.isEmpty())
+        unread = readTextFile(setup.programPath, MaxIniFileBytes).error; // says why
+    if (unread) {
+        if (options.endAtUnreadableProgram)
+            return unread;
+        // Said at once, then the window starts as a new program.
+        c.services().dialogs.showZendrellError(*unread + QLatin1Char('.'));
+        setup.programPath.clear();
+        programRead = false;
     }
+    if (unread || !isExistingFile(setup.programPath))
+        newProgramDefaults(session);
 
     session.portMenu().showOutputsDisabledNotice();
     c.view().portChanged();
@@ -90,11 +101,12 @@ bool runStartUp(Session& session, const StartUpOptions& options)
 {
     Dialogs& dialogs = session.controller().services().dialogs;
     try {
-        if (const auto error = sequence(session, options)) {
+        bool programRead = true;
+        if (const auto error = sequence(session, options, programRead)) {
             dialogs.showZendrellError(*error + QLatin1Char('.'));
             return false;
         }
-        return true;
+        return programRead;
     } catch (const ConversionError& e) {
         dialogs.showZendrellError(e.report());
         return false;

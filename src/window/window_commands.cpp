@@ -154,7 +154,9 @@ bool WindowCommands::requestClose()
         }
     }
     tester_.requestPollStop();
-    state.stopRequested = true;
+    // The window goes: a scan waiting beneath drives nothing more, so the
+    // port keeps what the questions left on it.
+    controller_.haltForClosing();
     setup_.programSaved = true;
     return true;
 }

@@ -1,4 +1,5 @@
 #include "app/headless_runner.h"
+#include "app/terminal_text.h"
 #include "support/rig.h"
 
 #include <QDir>
@@ -247,6 +248,29 @@ TEST(HeadlessRunner, RefusesWhatCannotBeACodeFileWithoutDrivingThePort)
     }
 }
 
+TEST(HeadlessRunner, ControlCharactersReachTheTerminalEscaped)
+{
+    // A message that would clear the screen and retitle the terminal.
+    RunnerRig s;
+    s.session.fields().messages[1].set(QStringLiteral("alarm\x1b[2J\x1b]0;owned\x07 \x9b" "1m"));
+    EXPECT_EQ(s.run("out 51\n"), 0);
+    EXPECT_TRUE(s.out.contains(QStringLiteral("  alarm\\x1B[2J\\x1B]0;owned\\x07 \\x9B1m\n"))) << s.out.toStdString();
+
+    // A bad token, in the log and in the box on standard error.
+    RunnerRig bad;
+    EXPECT_EQ(bad.run("input a\x1b[2J\x1b]0;x\x07 out 2\n"), 1);
+    EXPECT_EQ(bad.err, QStringLiteral("Error in Line 1: input a\\x1B[2j\\x1B]0;x\\x07 out 2\n"));
+    // (the token loses the control characters at its ends, the BEL here)
+    EXPECT_TRUE(bad.out.contains(QStringLiteral("Error: a\\x1B[2j\\x1B]0;x\n"))) << bad.out.toStdString();
+
+    for (const QString& printed : {s.out, bad.out, bad.err})
+        for (const QChar c : printed)
+            EXPECT_TRUE(c == u'\n' || c == u'\t' || (c.unicode() >= 0x20 && c.unicode() != 0x7F && !(c.unicode() >= 0x80 && c.unicode() <= 0x9F)));
+
+    // Tabs and text beyond Latin-1 are printed as they are.
+    EXPECT_EQ(escapeControls(u"a\tb \u00e9\u2026\x7f"), QStringLiteral("a\tb \u00e9\u2026\\x7F"));
+}
+
 TEST(HeadlessRunner, TakesEveryKindOfLineBreak)
 {
     for (const QByteArray& code : {QByteArray("out 1\rout 2\r"), QByteArray("out 1\nout 2"), QByteArray("out 1\r\nout 2\r\n")}) {
@@ -438,4 +462,15 @@ TEST(HeadlessRunner, ALogThatCannotBeWrittenIsToldOnce)
     EXPECT_EQ(runHeadless(s.session, s.dialogs, RunnerOptions{QStringLiteral("LPT2"), s.writeCode("out 1\n")}), 0);
     EXPECT_EQ(s.err.count(u"standard output cannot be written"), 1) << s.err.toStdString();
     EXPECT_EQ(s.port.memory.at(632), 1);
+}
+
+TEST(HeadlessRunner, AProgramFileWhoseCodeFileIsMissingDrivesNothing)
+{
+    ProgramRunnerRig s;
+    s.writeFile("p.prg", "[Zendrell]\r\nOutputs=5\r\nProgram=gone.cde\r\n");
+    EXPECT_EQ(s.runProgram("p.prg"), 1);
+    EXPECT_EQ(s.err, QStringLiteral("Zendrell: Cannot open file \"%1\". No such file or directory.\n").arg(s.at("gone.cde")));
+    EXPECT_TRUE(s.out.isEmpty());
+    EXPECT_TRUE(s.port.written.empty());
+    EXPECT_FALSE(s.session.controller().state().portSelected);
 }

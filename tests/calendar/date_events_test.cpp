@@ -172,6 +172,24 @@ TEST_F(DateEvents, LatchClicksShowTheNoticeAndDisableTheOffField)
     EXPECT_EQ(cal.dateSelection(), 2);
 }
 
+TEST_F(DateEvents, AGreyedOffFieldCanBeNeitherSelectedNorWritten)
+{
+    // Latch 65 ticked: off field 5 is greyed. A click on it changes nothing,
+    // and the next pick goes to on field 5, which stays selected.
+    latch(5).set(true);
+    ASSERT_FALSE(cal.offFieldEnabled(5));
+    const QString offBefore = off(5).text();
+    programSaved = true;
+    cal.selectDateField(DateControl::OffField, 5);
+    EXPECT_EQ(cal.dateSelection(), 5);
+    EXPECT_TRUE(cal.dateFieldHighlighted(5));
+    EXPECT_FALSE(cal.dateFieldHighlighted(15));
+    EXPECT_TRUE(programSaved);
+    cal.timePicked(QTime(18, 45, 0));
+    EXPECT_EQ(off(5).text(), offBefore);
+    EXPECT_EQ(on(5).text(), QStringLiteral("01/06/2026    18:45"));
+}
+
 TEST_F(DateEvents, AFuturePickWritesExactlyThatMinuteIntoTheSelectedField)
 {
     cal.selectDateField(DateControl::OffField, 4);

@@ -174,26 +174,38 @@ TEST(ScanCycle, NumberErrorsOfGetAndSetOutput)
     EXPECT_EQ(out.dialogs.boxes[0].text, QStringLiteral("Error: output number is missing or incorrect."));
 }
 
-TEST(ScanCycle, StopFinishesTheRemainingLinesOnce)
+TEST(ScanCycle, AfterStopTheRestOfTheScanDrivesNothing)
 {
-    Rig rig;
-    long writesAtStop = -1;
-    // "out N" takes one evaluation step and drives one point.
-    const long line = ruleLineYields(QStringLiteral("out 1"), 1, 1);
-    const long scan = 3 * line + EndOfScanYields;
-    // Stop as line 1 of the second scan opens.
-    rig.onYield = [&](long n) {
-        if (n == scan + LineOpenYields) {
-            rig.controller.stop();
-            writesAtStop = rig.port.writes;
-        }
-    };
-    rig.run(QStringLiteral("out 1\nout 2\nout 3"));
-    EXPECT_EQ(rig.port.writes - writesAtStop, 3); // each line once more, then the cycle ends
-    EXPECT_EQ(scan, 19);
-    // Rest of line 1, lines 2 and 3, end of scan.
-    EXPECT_EQ(rig.pump.count, scan + LineOpenYields + ruleBodyYields(QStringLiteral("out 1"), 1, 1) + 2 * line + EndOfScanYields);
-    EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Stopped"}));
+    // Input 1 is off while the program runs and comes on with the Stop, so
+    // every line left in the scan would switch its point on: an output, a
+    // latch, a message, a counter, the sound.
+    const QString code = QStringLiteral("input 1 out 2\ninput 1 out 9\ninput 1 out 51\ninput 1 out 31\ninput 1 out 91");
+    const long line = ruleLineYields(QStringLiteral("input 1 out 2"), 1, 2);
+    const long scan = 5 * line + EndOfScanYields;
+    // Stop at every yield of the second scan.
+    for (long at = scan + 1; at <= 2 * scan; ++at) {
+        Rig rig;
+        long writesAtStop = -1;
+        rig.onYield = [&](long n) {
+            if (n == at) {
+                rig.controller.stop();
+                rig.setInputs({1});
+                writesAtStop = rig.port.writes;
+            }
+        };
+        rig.run(code);
+        SCOPED_TRACE(at);
+        EXPECT_EQ(rig.port.writes, writesAtStop);
+        EXPECT_EQ(rig.data(), 0);
+        EXPECT_FALSE(rig.controller.state().outputValues[9]);
+        EXPECT_FALSE(rig.controller.messageLogged(1));
+        EXPECT_EQ(rig.controller.counters().value(1), 0);
+        EXPECT_TRUE(rig.sound.played.isEmpty());
+        EXPECT_TRUE(rig.dialogs.boxes.empty());
+        EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Stopped"}));
+        EXPECT_LE(rig.controller.completedScans(), 2u); // no scan began after the Stop
+        EXPECT_LT(rig.pump.count, at + line); // the cycle ended at once
+    }
 }
 
 TEST(ScanCycle, ACloseRequestWithdrawnLetsTheRunGoOn)

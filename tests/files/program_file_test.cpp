@@ -329,28 +329,30 @@ TEST_F(ProgramFileTest, ARelativeSoundFileIsTheOneBesideTheProgramFile)
     EXPECT_TRUE(rig.logTexts().contains(QStringLiteral("bell.wav"))) << rig.logTexts().join('|').toStdString();
 }
 
-TEST_F(ProgramFileTest, AMissingCodeFileLeavesTheCodeAsItWas)
+TEST_F(ProgramFileTest, ACodeFileThatIsMissingOrCannotBeOpenedRefusesTheWholeProgram)
 {
-    s.code.set(QStringLiteral("out 1"));
-    const auto error = load(QStringLiteral("p.prg"), "[Zendrell]\r\nProgram=/no/such/file.cde\r\nEvent1=x\r\n");
-    ASSERT_FALSE(error);
-    EXPECT_EQ(s.code.text(), QStringLiteral("out 1"));
-    // The file label was last set by a watched field's change: the program's name.
-    EXPECT_EQ(s.fileLabel.text(), QStringLiteral("p"));
-    EXPECT_TRUE(s.programSaved);
-}
-
-TEST_F(ProgramFileTest, ACodeFileThatCannotBeOpenedStopsTheReading)
-{
-    s.code.set(QStringLiteral("out 1"));
-    s.programSaved = true;
-    const auto error = load(QStringLiteral("p.prg"), "[Zendrell]\r\nProgram=/dev/zero\r\nEvent1=x\r\nSound=/s.wav\r\n");
-    ASSERT_TRUE(error);
-    EXPECT_EQ(*error, QStringLiteral("Cannot open file \"/dev/zero\". Not a regular file"));
-    EXPECT_EQ(s.code.text(), QStringLiteral("out 1"));
-    EXPECT_EQ(s.messages[1].text(), QStringLiteral("x")); // the keys were read
-    EXPECT_EQ(s.soundFile.text(), QString());            // the steps after were not done
-    EXPECT_FALSE(s.programSaved);                        // as the change of Event1 left it
+    // Nothing of the program file is taken: a set-up never goes with another
+    // program's code.
+    const struct {
+        QByteArray name;
+        QString error;
+    } cases[] = {
+        {"/no/such/file.cde", QStringLiteral("Cannot open file \"/no/such/file.cde\". No such file or directory")},
+        {"gone.cde", QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(QDir(dir.path()).absoluteFilePath("gone.cde"))},
+        {"/dev/zero", QStringLiteral("Cannot open file \"/dev/zero\". Not a regular file")},
+    };
+    for (const auto& c : cases) {
+        s.code.set(QStringLiteral("out 1"));
+        s.messages[1].set(QString());
+        s.programSaved = true;
+        const auto error = load(QStringLiteral("p.prg"), "[Zendrell]\r\nProgram=" + c.name + "\r\nEvent1=x\r\nSound=/s.wav\r\n");
+        ASSERT_TRUE(error);
+        EXPECT_EQ(*error, c.error);
+        EXPECT_EQ(s.code.text(), QStringLiteral("out 1"));
+        EXPECT_EQ(s.messages[1].text(), QString());
+        EXPECT_EQ(s.soundFile.text(), QString());
+        EXPECT_TRUE(s.programSaved);
+    }
 }
 
 TEST_F(ProgramFileTest, AColourTextThatDoesNotReadStopsBeforeTheProgramCountsAsSaved)

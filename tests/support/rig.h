@@ -78,7 +78,15 @@ public:
             timers.fireDue();
             if (onYield)
                 onYield(n);
-            if (maxYields > 0 && n >= maxYields && !controller.state().stopRequested)
+            // From the limit on, the run is stopped at the closing yield of
+            // a scan (the one yield after a scan's last line), so that every
+            // scan the test sees ran whole: a stopped scan drives nothing
+            // more. A run that completes no scan is stopped a while later.
+            const std::uint64_t scans = controller.completedScans();
+            const bool scanClosing = scans != scansAtLastYield;
+            scansAtLastYield = scans;
+            if (maxYields > 0 && n >= maxYields && !controller.state().stopRequested
+                && (scanClosing || n >= maxYields + 100'000))
                 controller.stop();
         };
         // A sleep lets the clock run in steps of at most 1 ms, the timers
@@ -108,7 +116,8 @@ public:
     void setInputs(const std::vector<int>& on) { port.set(Lpt2 + 1, statusWithInputsOn(on)); }
     std::uint8_t data() const { return port.at(Lpt2); }
 
-    // Runs the code, stopping after the given number of yields.
+    // Runs the code, stopping at the end of the scan in progress after the
+    // given number of yields.
     void run(const QString& code, long yields = 2000)
     {
         setup.code.set(code);
@@ -132,6 +141,7 @@ public:
     long maxYields = 0;
     std::function<void()> whileSleeping;
     long sleeps = 0;
+    std::uint64_t scansAtLastYield = 0;
 };
 
 } // namespace zendrell::test

@@ -267,6 +267,60 @@ TEST_F(IoTesterTest, TheEndOfPollingSwitchesEveryOutputOff)
     EXPECT_EQ(tester.pollingLoops(), 0);
 }
 
+TEST(IoTesterNoPort, WithNoPortSelectedNothingIsReadOrWrittenAndThePageSaysSo)
+{
+    // A session whose start-up never selected a port (a port name that did
+    // not convert).
+    MemoryPort port;
+    ManualClock clock;
+    ManualTimerService timers{clock};
+    CallbackPump pump;
+    NullSound sound;
+    FakeDialogs dialogs;
+    Session session{Services{port, clock, pump, timers, sound, dialogs}};
+    Controller& c = session.controller();
+    IoTester& tester = session.tester();
+    ASSERT_FALSE(c.state().portSelected);
+    port.set(1, 0x78); // what a made-up port at address 0 would read
+    tester.writePanelCaptions(QStringLiteral("LPT2"));
+
+    QStringList captionsWhilePolling;
+    std::uint8_t lampsWhilePolling = 0;
+    QString readoutWhilePolling;
+    pump.onYield = [&](long n) {
+        if (n == 2) {
+            c.testerDecimal().set(QStringLiteral("5"));
+            tester.sendDecimal();
+            tester.clickBit(8);
+        }
+        if (n == 4) {
+            captionsWhilePolling = {tester.inputsCaption(), tester.outputsCaption()};
+            lampsWhilePolling = tester.inputLamps();
+            readoutWhilePolling = tester.readoutDecimal();
+            tester.requestPollStop();
+        }
+    };
+    tester.poll();
+
+    EXPECT_EQ(port.reads, 0);
+    EXPECT_EQ(port.writes, 0);
+    EXPECT_EQ(captionsWhilePolling, (QStringList{"No port selected", "No port selected"}));
+    EXPECT_EQ(lampsWhilePolling, 0x1F); // as before any read
+    EXPECT_EQ(readoutWhilePolling, QStringLiteral("31"));
+
+    // A port chosen while the page polls is read from the next pass on.
+    pump.onYield = [&](long n) {
+        if (n == 5)
+            session.portMenu().chooseLpt(2);
+        if (n == 7)
+            tester.requestPollStop();
+    };
+    tester.withdrawPollStop();
+    tester.poll();
+    EXPECT_GT(port.reads, 0);
+    EXPECT_EQ(tester.inputsCaption(), QStringLiteral("LPT2: Inputs"));
+}
+
 TEST_F(IoTesterTest, PanelCaptionsNameThePortAndTheStatusRegister)
 {
     struct Case {

@@ -138,6 +138,20 @@ TEST_F(DatesPageTest, LatchClicksShowTheNoticeAndDisableTheOffField)
     EXPECT_TRUE(page.latchBox(7)->isChecked());
 }
 
+TEST_F(DatesPageTest, AGreyedOffFieldTakesNoClickAndNoPick)
+{
+    QTest::mouseClick(page.latchBox(5), Qt::LeftButton);
+    ASSERT_FALSE(page.offField(5)->isEnabled());
+    const QString offBefore = page.offField(5)->text();
+    QTest::mouseClick(page.offField(5), Qt::LeftButton);
+    EXPECT_EQ(cal.dateSelection(), 5);
+    EXPECT_EQ(base(page.onField(5)), Selection);
+    page.timePicker()->setFocus();
+    QTest::keyClick(page.timePicker(), Qt::Key_Up);
+    EXPECT_EQ(page.offField(5)->text(), offBefore);
+    EXPECT_NE(page.onField(5)->text(), QStringLiteral("01/06/2026    12:00")); // the pick went to On 65
+}
+
 TEST_F(DatesPageTest, TheLatchNoticeMovesNothingWhenItComesAndGoes)
 {
     const auto places = [&] {

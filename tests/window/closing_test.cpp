@@ -170,6 +170,42 @@ TEST_F(ClosingTest, ARunBeneathGoesOnAfterCancelAndEndsAfterItsScanOtherwise)
     }
 }
 
+TEST_F(ClosingTest, AClosedWindowLeavesTheOutputsAsTheQuestionsLeftThem)
+{
+    // "input 1 out 1" / "out 2" runs (data 2); the window is closed in each
+    // yield of a scan in turn, with the Close button or the window's own
+    // close control: Yes to the reset, No to saving. The scan beneath must
+    // not put output 2 back on, nor anything in the log.
+    const QString code = QStringLiteral("input 1 out 1\nout 2");
+    for (const bool closeButton : {true, false}) {
+        for (long at = 40; at < 60; ++at) {
+            Rig r;
+            r.setup.programSaved = false;
+            long writesAfterClose = -1;
+            int logLinesAfterClose = -1;
+            r.onYield = [&](long n) {
+                if (n != at)
+                    return;
+                ASSERT_EQ(r.data(), 2);
+                r.dialogs.answers = {Answer::Yes, Answer::No};
+                if (closeButton)
+                    r.session.window().closeChosen();
+                EXPECT_TRUE(r.session.window().requestClose());
+                EXPECT_EQ(r.data(), 0);
+                writesAfterClose = r.port.writes;
+                logLinesAfterClose = static_cast<int>(r.logLines().size());
+            };
+            r.run(code, 5000);
+            SCOPED_TRACE(at);
+            EXPECT_EQ(r.dialogs.texts(), (QStringList{ResetQuestion, SaveQuestion}));
+            EXPECT_EQ(r.data(), 0);
+            EXPECT_EQ(r.port.writes, writesAfterClose);
+            EXPECT_EQ(static_cast<int>(r.logLines().size()), logLinesAfterClose);
+            EXPECT_LT(r.pump.count, at + 20);
+        }
+    }
+}
+
 TEST_F(ClosingTest, CloseAndExitEndTheRuleBeingEvaluated)
 {
     rig.controller.mutableState().lineDone = false;

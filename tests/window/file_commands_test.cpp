@@ -156,17 +156,44 @@ TEST_F(FileCommandsTest, ACancelledSaveAllWithNoProgramPathSavesNothing)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-TEST_F(FileCommandsTest, SaveAllAfterLoadCodeSavesUnderTheCodeFilesPath)
+TEST_F(FileCommandsTest, SaveAllAfterLoadCodeWritesTheProgramFileBesideTheCodeFile)
 {
     writeFile(at("pump.cde"), "out 5\r\n");
     fileDialogs.answers = {at("pump.cde")};
     files.loadCode();
     ASSERT_EQ(s.programPath, at("pump.cde"));
+    s.messages[1].set(QStringLiteral("pump on"));
     EXPECT_EQ(files.saveAll(), FileCommands::SaveOutcome::Saved); // dialog cancelled
-    // The program file went there first, then the code took its place.
-    EXPECT_EQ(bytesOf(at("pump.cde")), QByteArray("out 5\r\n"));
+    // The settings file names a program file, which names the code file.
+    EXPECT_EQ(s.programPath, at("pump.prg"));
     EXPECT_EQ(s.codePath, at("pump.cde"));
-    EXPECT_EQ(keyOf(at("zendrell.ini"), "Zendrell", "Program"), at("pump.cde"));
+    EXPECT_EQ(keyOf(at("zendrell.ini"), "Zendrell", "Program"), at("pump.prg"));
+    EXPECT_EQ(keyOf(at("pump.prg"), "Zendrell", "Program"), at("pump.cde"));
+    EXPECT_EQ(keyOf(at("pump.prg"), "Zendrell", "Event1"), QStringLiteral("pump on"));
+    EXPECT_EQ(bytesOf(at("pump.cde")), QByteArray("out 5\r\n"));
+
+    // The next start reads it back whole.
+    Rig next;
+    next.session.files().setPlaces({at("zendrell.ini"), folder});
+    EXPECT_TRUE(next.session.startUp());
+    EXPECT_EQ(next.setup.code.text(), QStringLiteral("out 5\r\n"));
+    EXPECT_EQ(next.setup.messages[1].text(), QStringLiteral("pump on"));
+}
+
+TEST_F(FileCommandsTest, SaveAllStoresWhatTheFieldsShow)
+{
+    // Typed, and not yet taken by the Controller page or by Browse.
+    s.code.set(QStringLiteral("out 1"));
+    s.inputLabels[2].set(QStringLiteral("door"));
+    s.outputLabels[3].set(QStringLiteral("lamp"));
+    s.soundFile.set(at("bell.wav"));
+    fileDialogs.answers = {at("p.prg")};
+    EXPECT_EQ(files.saveAll(), FileCommands::SaveOutcome::Saved);
+    EXPECT_EQ(keyOf(at("p.prg"), "Zendrell", "Label2"), QStringLiteral("door"));
+    EXPECT_EQ(keyOf(at("p.prg"), "Zendrell", "Label8"), QStringLiteral("lamp"));
+    EXPECT_EQ(keyOf(at("p.prg"), "Zendrell", "Sound"), at("bell.wav"));
+    EXPECT_EQ(s.soundPath, at("bell.wav"));
+    EXPECT_TRUE(s.programSaved);
 }
 
 TEST_F(FileCommandsTest, SaveAllStopsAtTheStepThatFails)
@@ -191,7 +218,7 @@ TEST_F(FileCommandsTest, SaveAllStopsAtTheStepThatFails)
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Unable to write to %1.").arg(at("zendrell.ini"))});
     EXPECT_TRUE(QFile::exists(at("p.prg")));
     EXPECT_FALSE(QFile::exists(at("p.cde")));
-    EXPECT_TRUE(s.programSaved);
+    EXPECT_FALSE(s.programSaved); // half saved is not saved: closing asks
 
     // The code file.
     rig.dialogs.boxes.clear();
@@ -202,7 +229,13 @@ TEST_F(FileCommandsTest, SaveAllStopsAtTheStepThatFails)
     EXPECT_EQ(files.saveAll(), FileCommands::SaveOutcome::Failed);
     ASSERT_EQ(boxTexts().size(), 1);
     EXPECT_TRUE(boxTexts()[0].startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(at("q.cde"))));
-    EXPECT_TRUE(s.programSaved); // as the program file's save left it
+    EXPECT_FALSE(s.programSaved);
+
+    // A saved program whose next save fails is no longer saved.
+    rig.dialogs.boxes.clear();
+    s.programSaved = true;
+    EXPECT_EQ(files.saveAll(), FileCommands::SaveOutcome::Failed); // cancelled: q.prg again
+    EXPECT_FALSE(s.programSaved);
 }
 
 TEST_F(FileCommandsTest, LoadAllReadsTheProgramAndAppliesItsPortWithoutDrivingTheOutputs)
@@ -276,6 +309,28 @@ TEST_F(FileCommandsTest, LoadAllStopsWhereTheReadingStops)
         EXPECT_EQ(fresh.port.writes, writes);
         EXPECT_EQ(fresh.controller.state().portAddress, 632);
     }
+}
+
+TEST_F(FileCommandsTest, LoadAllOfAProgramWhoseCodeFileIsMissingLoadsNothingAndNamesIt)
+{
+    writeFile(at("old.cde"), "out 1");
+    writeFile(at("old.prg"), "[Zendrell]\r\nLabel1=Old\r\nProgram=old.cde\r\n");
+    fileDialogs.answers = {at("old.prg")};
+    files.loadAll();
+    ASSERT_TRUE(boxTexts().isEmpty());
+    s.programSaved = true;
+
+    writeFile(at("new.prg"), "[Zendrell]\r\nLabel1=New\r\nPort=LPT1\r\nProgram=new.cde\r\n");
+    fileDialogs.answers = {at("new.prg")};
+    files.loadAll();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(at("new.cde"))});
+    EXPECT_EQ(s.code.text(), QStringLiteral("out 1"));
+    EXPECT_EQ(s.fileLabel.text(), QStringLiteral("old"));
+    EXPECT_EQ(s.inputCaptions[1], QStringLiteral("Old"));
+    EXPECT_EQ(s.portName, QStringLiteral("LPT2"));
+    // The program shown keeps its own path: a Save All cannot write it over new.prg.
+    EXPECT_EQ(s.programPath, at("old.prg"));
+    EXPECT_TRUE(s.programSaved);
 }
 
 TEST_F(FileCommandsTest, LoadCodeTakesTheTextAndNamesTheProgramAfterIt)

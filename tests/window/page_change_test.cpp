@@ -108,24 +108,34 @@ TEST_F(PageChangeTest, ASecondVisitNestsASecondLoopAndProgramCodeEndsBoth)
     EXPECT_EQ(tester.passes(), passesAtEnd + 2);
 }
 
-TEST_F(PageChangeTest, TheTesterEnteredDuringARunHoldsTheStoppedScanUntilPollingEnds)
+TEST_F(PageChangeTest, TheTesterEnteredDuringARunHoldsTheStoppedScanWhichThenDrivesNothing)
 {
-    rig.setInputs({1});
-    bool scanDoneBeforePolling = false;
-    script.when(QStringLiteral("tester"), [&] { return rig.data() == 2; }, [&] { enter(Page::IoTester); });
-    script.when(QStringLiteral("program code"), [&] { return tester.passes() >= 3; }, [&] {
-        scanDoneBeforePolling = rig.data() == 4;
+    // "out 5" on eight lines: the tester is entered while the first scan is
+    // under way, sends 0, and Program Code ends the polling. The stopped scan
+    // beneath must not switch output 5 back on.
+    QStringList lines;
+    for (int i = 0; i < 8; ++i)
+        lines << QStringLiteral("out 5");
+    long writesAfterPolling = -1;
+    script.when(QStringLiteral("tester"), [&] { return rig.data() == 16; }, [&] { enter(Page::IoTester); });
+    script.when(QStringLiteral("send 0"), [&] { return tester.passes() >= 2; }, [&] {
+        c.testerDecimal().set(QStringLiteral("0"));
+        tester.sendDecimal();
+    });
+    script.when(QStringLiteral("program code"), [&] { return tester.passes() >= 4; }, [&] {
+        EXPECT_EQ(rig.data(), 0);
+        writesAfterPolling = rig.port.writes;
         enter(Page::ProgramCode);
     });
-    rig.setup.code.set(QStringLiteral("input 1 out 2\ninput 1 out 3"));
+    rig.setup.code.set(lines.join(u'\n'));
     c.run();
 
     expectScriptDone();
-    EXPECT_FALSE(scanDoneBeforePolling);
     EXPECT_EQ(rig.logTexts(), (QStringList{"Started", "Stopped"}));
-    // The polling switched every output off; the stopped scan then finished
-    // its last line once, and no scan started again.
-    EXPECT_EQ(rig.data(), 4);
+    EXPECT_EQ(rig.data(), 0);
+    EXPECT_EQ(c.outputLamps(), 0);
+    // The end of the polling wrote 0, and nothing reached the port after it.
+    EXPECT_EQ(rig.port.writes, writesAfterPolling + 1);
     EXPECT_TRUE(c.controls().runEnabled);
 }
 

@@ -1,5 +1,6 @@
 #include "window/session.h"
 
+#include "files/ini_file.h"
 #include "support/fake_dialogs.h"
 #include "support/manual_clock.h"
 #include "support/manual_timer_service.h"
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace zendrell {
 namespace {
@@ -163,7 +165,6 @@ TEST_F(StartUpFromFileTest, AFailingStepEndsTheSequenceBeforeAnyPortIsTouched)
     const Case cases[] = {
         {"[Zendrell]\r\nPort=COM1\r\nOutputs=5\r\n", QStringLiteral("'COM1' is not a valid integer value.")},
         {"[Zendrell]\r\nINLabel=pinkish\r\n", QStringLiteral("'pinkish' is not a valid integer value.")},
-        {"[Zendrell]\r\nProgram=/dev/null\r\n", QStringLiteral("Cannot open file \"/dev/null\". Not a regular file.")},
     };
     for (const Case& c : cases) {
         OrderPort freshPort;
@@ -184,6 +185,70 @@ TEST_F(StartUpFromFileTest, AFailingStepEndsTheSequenceBeforeAnyPortIsTouched)
         fresh.controller().setOutput(QStringLiteral("1"), true);
         EXPECT_TRUE(freshPort.events.isEmpty());
     }
+}
+
+TEST_F(StartUpFromFileTest, AProgramThatCannotBeReadStartsAsANewProgramAndSaysWhichFile)
+{
+    // The last program (or the one given) cannot be read: its box names the
+    // file, and the window starts whole, as with no program file, without a
+    // path that a later Save All would write over.
+    const QString fifo = at(QStringLiteral("fifo.prg"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    writeFile(QStringLiteral("big.prg"), QByteArray(MaxIniFileBytes + 1, ';'));
+    writeFile(QStringLiteral("nocode.prg"), "[Zendrell]\r\nLabel1=Start\r\nTimer1=250\r\nProgram=gone.cde\r\n");
+    writeFile(QStringLiteral("devcode.prg"), "[Zendrell]\r\nLabel1=Start\r\nProgram=/dev/null\r\n");
+    struct Case {
+        QString program;
+        bool given; // named on the command line rather than by the settings file
+        QString box;
+    };
+    const Case cases[] = {
+        {fifo, false, QStringLiteral("Cannot open file \"%1\". Not a regular file.").arg(fifo)},
+        {at(QStringLiteral("big.prg")), false, QStringLiteral("Cannot open file \"%1\". The file is too large (at most %2 bytes).").arg(at(QStringLiteral("big.prg"))).arg(MaxIniFileBytes)},
+        {at(QStringLiteral("nocode.prg")), false, QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(at(QStringLiteral("gone.cde")))},
+        {at(QStringLiteral("devcode.prg")), false, QStringLiteral("Cannot open file \"/dev/null\". Not a regular file.")},
+        {at(QStringLiteral("missing.prg")), true, QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(at(QStringLiteral("missing.prg")))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program.toStdString());
+        OrderPort freshPort;
+        test::FakeDialogs freshDialogs;
+        Session fresh{Services{freshPort, clock, pump, timers, sound, freshDialogs}};
+        fresh.setupModel().code.set(QStringLiteral("out 1")); // what an earlier program left
+        writeFile(QStringLiteral("zendrell.ini"), "[Zendrell]\r\nProgram=" + c.program.toUtf8() + "\r\n");
+        fresh.files().setPlaces({at(QStringLiteral("zendrell.ini")), dir.path()});
+        StartUpOptions options;
+        if (c.given)
+            options.programFile = c.program;
+        EXPECT_FALSE(fresh.startUp(options));
+        ASSERT_EQ(freshDialogs.boxes.size(), 1u);
+        EXPECT_EQ(freshDialogs.boxes[0].title, QStringLiteral("Zendrell"));
+        EXPECT_EQ(freshDialogs.boxes[0].text, c.box);
+        const SetupModel& s = fresh.setup();
+        EXPECT_EQ(s.programPath, QString());
+        EXPECT_FALSE(s.programSaved);
+        EXPECT_EQ(s.inputCaptions[1], QString()); // nothing of the file was taken
+        EXPECT_EQ(s.timerPresets[1].text(), QStringLiteral("1000"));
+        EXPECT_EQ(s.counterPresets[1].text(), QStringLiteral("0"));
+        EXPECT_EQ(s.flash.text(), QStringLiteral("1000"));
+        EXPECT_EQ(freshPort.events, (QStringList{QStringLiteral("select 632"), QStringLiteral("out 632 0"),
+                                                 QStringLiteral("out 632 0")}));
+        EXPECT_EQ(fresh.tester().inputsCaption(), QStringLiteral("LPT2: Inputs"));
+    }
+}
+
+TEST_F(StartUpFromFileTest, TheRunnerEndsAtAProgramThatCannotBeReadBeforeAnyPortIsTouched)
+{
+    writeFile(QStringLiteral("nocode.prg"), "[Zendrell]\r\nOutputs=5\r\nProgram=gone.cde\r\n");
+    StartUpOptions options;
+    options.programFile = at(QStringLiteral("nocode.prg"));
+    options.endAtUnreadableProgram = true;
+    port.events.clear();
+    EXPECT_FALSE(session.startUp(options));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                                               .arg(at(QStringLiteral("gone.cde")))});
+    EXPECT_TRUE(port.events.isEmpty());
+    EXPECT_FALSE(controller.state().portSelected);
 }
 
 TEST_F(StartUpFromFileTest, AGivenProgramFileAndPortTakeThePlaceOfTheSettings)
