@@ -41,7 +41,7 @@ public:
 // which no request can be answered.
 class StoppingPump final : public EventPump {
 public:
-    void yield() override
+    void yielded() override
     {
         qt.yield();
         if (qt.dispatches() != lastDispatches) {

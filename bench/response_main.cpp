@@ -1,7 +1,8 @@
 // zendrell-response: how soon an output follows an input, measured from
 // outside as a machine wired to the port would see it.
 //
-//   zendrell-response [--window] [--samples N] [--poll-us N] [--exe PATH]
+//   zendrell-response [--window] [--cycle MS] [--samples N] [--seconds S]
+//                     [--poll-us N] [--exe PATH]
 //
 // Starts zendrell-run (or, with --window, the window `zendrell --run` on the
 // offscreen platform) on a 100-line program whose last line is
@@ -17,6 +18,11 @@
 // tree); --exe names it. The data register is polled without a pause; on a
 // machine whose cores are all busy, --poll-us N sleeps N microseconds between
 // reads instead, so that the poll does not take the scan's core.
+//
+// --cycle MS runs the controller in its fixed-cycle mode. The controller's
+// share of a core (user and system time from /proc/PID/stat over the
+// sampling) is printed beside the times; --seconds S samples for at least S
+// seconds, so that the share covers a long stretch.
 
 #include "platform/simulated_port.h"
 #include "scan_program.h"
@@ -91,6 +97,8 @@ int main(int argc, char** argv)
     int samples = 10000;
     int pollUs = 0;
     QString exe;
+    QString cycle;
+    double seconds = 0;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == u"--window") {
@@ -99,10 +107,14 @@ int main(int argc, char** argv)
             samples = args[++i].toInt();
         } else if (args[i] == u"--poll-us" && i + 1 < args.size()) {
             pollUs = args[++i].toInt();
+        } else if (args[i] == u"--cycle" && i + 1 < args.size()) {
+            cycle = args[++i];
+        } else if (args[i] == u"--seconds" && i + 1 < args.size()) {
+            seconds = args[++i].toDouble();
         } else if (args[i] == u"--exe" && i + 1 < args.size()) {
             exe = args[++i];
         } else {
-            std::fprintf(stderr, "usage: zendrell-response [--window] [--samples N] [--poll-us N] [--exe PATH]\n");
+            std::fprintf(stderr, "usage: zendrell-response [--window] [--cycle MS] [--samples N] [--seconds S] [--poll-us N] [--exe PATH]\n");
             return 2;
         }
     }
@@ -136,6 +148,8 @@ int main(int argc, char** argv)
     QStringList controllerArgs;
     if (window)
         controllerArgs << QStringLiteral("--run");
+    if (!cycle.isEmpty())
+        controllerArgs << QStringLiteral("--cycle") << cycle;
     controllerArgs << work.filePath(QStringLiteral("response.prg"));
     controller.start(exe, controllerArgs);
     if (!controller.waitForStarted(10000)) {
@@ -185,12 +199,25 @@ int main(int argc, char** argv)
     for (int i = 0; i < 100; ++i)
         toggle(std::chrono::seconds(1)); // warming up
 
+    // The controller's processor time so far, in clock ticks.
+    const auto cpuTicks = [pid = controller.processId()] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1.0;
+        const QByteArray text = stat.readAll();
+        // The fields after the command name, which ends with the last ')'.
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        return fields.size() > 12 ? fields[11].toDouble() + fields[12].toDouble() : -1.0;
+    };
+    const double cpuBefore = cpuTicks();
+    const auto sampleBegin = Steady::now();
+
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pauseUs(100, 2000);
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(samples));
     int lost = 0;
-    for (int i = 0; i < samples; ++i) {
+    for (int i = 0; i < samples || std::chrono::duration<double>(Steady::now() - sampleBegin).count() < seconds; ++i) {
         std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(random)));
         const double us = toggle(std::chrono::seconds(1));
         if (us < 0)
@@ -199,13 +226,20 @@ int main(int argc, char** argv)
             times.push_back(us);
     }
 
+    const double cpuAfter = cpuTicks();
+    const double wall = std::chrono::duration<double>(Steady::now() - sampleBegin).count();
+    const double cpuShare = cpuBefore >= 0 && cpuAfter >= 0 && wall > 0
+                                ? (cpuAfter - cpuBefore) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall * 100.0
+                                : -1.0;
     controller.terminate();
     if (!controller.waitForFinished(10000))
         controller.kill();
 
     std::sort(times.begin(), times.end());
-    std::printf("%s, 100-line program, output 8 following input 1 on the simulated port, %d changes%s:\n",
-                window ? "window (offscreen)" : "zendrell-run", samples,
+    std::printf("%s%s, 100-line program, output 8 following input 1 on the simulated port, %zu changes%s:\n",
+                window ? "window (offscreen)" : "zendrell-run",
+                cycle.isEmpty() ? ", free-running" : qPrintable(QStringLiteral(" --cycle %1").arg(cycle)),
+                times.size() + static_cast<std::size_t>(lost),
                 pollUs > 0 ? qPrintable(QStringLiteral(", polled every %1 us").arg(pollUs)) : "");
     // A busy machine stretches the tail: the scan and this poll each want a core.
     QFile loadavg(QStringLiteral("/proc/loadavg"));
@@ -213,5 +247,6 @@ int main(int argc, char** argv)
     std::printf("  p50 %.0f us   p99 %.0f us   max %.0f us   (min %.0f us; load average %s)%s\n", percentile(times, 50),
                 percentile(times, 99), times.empty() ? 0.0 : times.back(), times.empty() ? 0.0 : times.front(),
                 load.constData(), lost ? qPrintable(QStringLiteral("   %1 never followed within 1 s").arg(lost)) : "");
+    std::printf("  controller CPU %.1f%% of a core over %.0f s\n", cpuShare, wall);
     return lost ? 1 : 0;
 }

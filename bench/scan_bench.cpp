@@ -33,7 +33,7 @@ public:
 class StoppingPump final : public EventPump {
 public:
     explicit StoppingPump(EventPump* inner) : inner_(inner) {}
-    void yield() override
+    void yielded() override
     {
         if (inner_)
             inner_->yield();
@@ -154,7 +154,7 @@ void qtPumpModbus(benchmark::State& state)
 class PollStoppingPump final : public EventPump {
 public:
     explicit PollStoppingPump(EventPump* inner) : inner_(inner) {}
-    void yield() override
+    void yielded() override
     {
         if (inner_)
             inner_->yield();

@@ -12,7 +12,9 @@
 # differ by at most SOAK_RSS_MARGIN_KB (default 1024) kilobytes. Exit status
 # 0 when that holds and the runner stopped cleanly on SIGTERM, 1 otherwise.
 #
-# ZENDRELL_BUILD names the build folder (default: build/ beside tools/).
+# SOAK_CYCLE_MS runs the controller in fixed-cycle mode (--cycle MS) instead
+# of free-running. ZENDRELL_BUILD names the build folder (default: build/
+# beside tools/).
 set -eu
 
 minutes=${1:-10}
@@ -66,7 +68,12 @@ clock() { date -d "+$1 min" "+%H:%M"; }
 } > "$work/soak.prg"
 cp "$here/soak/day.cde" "$work/day.cde"
 
-"$runner" "$work/soak.prg" > "$work/log.txt" 2> "$work/errors.txt" &
+if [ -n "${SOAK_CYCLE_MS:-}" ]; then
+    set -- --cycle "$SOAK_CYCLE_MS"
+else
+    set --
+fi
+"$runner" "$@" "$work/soak.prg" > "$work/log.txt" 2> "$work/errors.txt" &
 runner_pid=$!
 
 started=0

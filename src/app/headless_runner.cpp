@@ -6,6 +6,7 @@
 #include "files/ini_file.h"
 #include "files/program_file.h"
 #include "platform/command_line.h"
+#include "platform/cycle_option.h"
 #include "platform/port_name.h"
 #include "terminal_text.h"
 
@@ -47,6 +48,14 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
                 options.portGiven = true;
                 continue;
             }
+            QString cycleError;
+            if (takeCycleOption(texts, i, options.cycleNs, cycleError)) {
+                if (!cycleError.isEmpty()) {
+                    *error = cycleError;
+                    return std::nullopt;
+                }
+                continue;
+            }
             QString modbusError;
             if (takeModbusOption(texts, i, options.modbus, modbusError)) {
                 if (!modbusError.isEmpty()) {
@@ -77,8 +86,8 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
 QString runnerHelpText()
 {
     return QStringLiteral(
-        "Usage: zendrell-run [--port PORT] [--modbus [ADDRESS:]PORT] CODE_FILE\n"
-        "  or:  zendrell-run [--port PORT] [--modbus [ADDRESS:]PORT] PROGRAM.prg\n"
+        "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT] CODE_FILE\n"
+        "  or:  zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT] PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
         "\n"
         "A code file runs with the window's start-up defaults (LPT2, inputs active\n"
@@ -88,6 +97,7 @@ QString runnerHelpText()
         "      --port PORT  the port to use: LPT1 (888), LPT2 (632) or an address\n"
         "                   (decimal, or hexadecimal after $, x or 0x); for a\n"
         "                   program file, in place of the port it names\n")
+        + cycleHelpText()
         + modbusHelpText()
         + QStringLiteral(
         "  -h, --help       display this help and exit\n"
@@ -97,10 +107,25 @@ QString runnerHelpText()
         "error gets one line per event (the files run, the port in use, where the\n"
         "Modbus/TCP server listens, error texts), with the journal's priority in\n"
         "front when standard error is the journal. SIGINT, SIGTERM or SIGHUP stops\n"
-        "the run; a closed standard output does not.\n"
+        "the run; a closed standard output does not. SIGUSR1 prints the scan\n"
+        "statistics of the run to standard error: scans, scan time min/median/max,\n"
+        "overruns.\n"
         "\n"
         "Exit status: 0 stopped by a signal, 1 a program, file or port error,\n"
         "2 bad arguments.\n");
+}
+
+QString scanStatisticsLine(const ScanStatistics& s, std::int64_t cycleNs)
+{
+    const QString cycle = cycleNs > 0 ? QStringLiteral("cycle %1").arg(ScanMeter::durationText(cycleNs))
+                                      : QStringLiteral("cycle free-running");
+    QString line = QStringLiteral("zendrell-run: %1 scans").arg(s.scans());
+    if (s.scans() > 0)
+        line += QStringLiteral(", scan time min %1, median %2, max %3")
+                    .arg(ScanMeter::durationText(s.minNs()), ScanMeter::durationText(s.medianNs()),
+                         ScanMeter::durationText(s.maxNs()));
+    return line + QStringLiteral(", %1, %2 %3").arg(cycle).arg(s.overruns())
+                      .arg(s.overruns() == 1 ? QStringLiteral("overrun") : QStringLiteral("overruns"));
 }
 
 namespace {
@@ -168,6 +193,7 @@ int runHeadless(Session& session, StreamDialogs& dialogs, const RunnerOptions& o
     if (!session.startUp(startUp))
         return 1;
     session.fields().code.set(code.text);
+    session.controller().setCyclePeriodNs(options.cycleNs);
     if (hooks.runStarting)
         hooks.runStarting();
     session.controller().run();
@@ -204,6 +230,7 @@ int runProgramFile(Session& session, StreamDialogs& dialogs, const RunnerOptions
         startUp.portName = options.portName;
     if (!session.startUp(startUp))
         return 1;
+    session.controller().setCyclePeriodNs(options.cycleNs);
     if (hooks.runStarting)
         hooks.runStarting();
     session.controller().run();

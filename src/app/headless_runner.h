@@ -19,12 +19,14 @@ struct RunnerOptions {
     QByteArray codeFile;
     bool portGiven = false; // --port was given
     ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
+    // --cycle: nanoseconds per scan; 0 scans without pause.
+    std::int64_t cycleNs = 0;
     // Run the file, or print the help or the version and exit.
     enum class Action { Run, Help, Version };
     Action action = Action::Run;
 };
 
-// Parses `[--port LPT1|LPT2|ADDRESS] [--modbus [ADDRESS:]PORT [--modbus-write]
+// Parses `[--port LPT1|LPT2|ADDRESS] [--cycle MS] [--modbus [ADDRESS:]PORT [--modbus-write]
 // [--modbus-idle SECONDS]] CODE_FILE|PROGRAM.prg`, --help or
 // --version (arguments without the program name, as the system gives them;
 // "--" ends the options). On failure returns nothing and sets `error` to the
@@ -33,6 +35,11 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
 
 // What --help prints.
 QString runnerHelpText();
+
+// What SIGUSR1 prints: "zendrell-run: 12345 scans, scan time min 12 µs,
+// median 15 µs, max 1.2 ms, cycle 1 ms, 0 overruns" (free-running: "cycle
+// free-running").
+QString scanStatisticsLine(const ScanStatistics& statistics, std::int64_t cycleNs);
 
 // The boxes of a run without a window: their texts go to standard error, one
 // line each (a text that already starts with the box's title, "Error in Line

@@ -63,6 +63,7 @@ int main(int argc, char* argv[])
     ui::QtDialogs dialogs;
     Session session(host.services(dialogs));
     Controller& controller = session.controller();
+    controller.setCyclePeriodNs(options->cycleNs);
 
     // The settings file beside the executable, or in the user's
     // configuration folder where the executable's folder is not writable or

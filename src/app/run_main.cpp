@@ -3,6 +3,7 @@
 #include "headless_runner.h"
 #include "host_services.h"
 #include "runner_messages.h"
+#include "statistics_signal.h"
 #include "stop_signals.h"
 #include "terminal_text.h"
 #include "platform/command_line.h"
@@ -15,7 +16,11 @@ using namespace zendrell;
 
 namespace {
 
-void installStopSignalsEarly(int, char**, char**) { installStopSignals(); }
+void installStopSignalsEarly(int, char**, char**)
+{
+    installStopSignals();
+    installStatisticsSignal();
+}
 
 } // namespace
 
@@ -28,6 +33,7 @@ void installStopSignalsEarly(int, char**, char**) { installStopSignals(); }
 int main(int argc, char** argv)
 {
     installStopSignals();
+    installStatisticsSignal();
 
     // The arguments as the system gives them (a file name need not be UTF-8).
     QByteArrayList args;
@@ -79,6 +85,8 @@ int main(int argc, char** argv)
     QObject::connect(&signalWatch, &QTimer::timeout, [&] {
         if (takeStopSignal())
             controller.stop();
+        if (takeStatisticsRequest())
+            messages.info(scanStatisticsLine(controller.scanMeter().statistics(), controller.cyclePeriodNs()));
     });
     signalWatch.start(20);
 

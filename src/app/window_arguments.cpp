@@ -1,5 +1,7 @@
 #include "window_arguments.h"
 
+#include "platform/cycle_option.h"
+
 #include "platform/command_line.h"
 
 #include <QStringView>
@@ -81,6 +83,14 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
                                                               : WindowOptions::Action::Version;
             return options;
         }
+        QString cycleError;
+        if (takeCycleOption(args, i, options.cycleNs, cycleError)) {
+            if (!cycleError.isEmpty()) {
+                *error = cycleError;
+                return std::nullopt;
+            }
+            continue;
+        }
         QString modbusError;
         if (takeModbusOption(args, i, options.modbus, modbusError)) {
             if (!modbusError.isEmpty()) {
@@ -116,6 +126,7 @@ QString windowHelpText()
         "listens.\n"
         "\n"
         "      --run        press Run once the window shows\n")
+        + cycleHelpText()
         + modbusHelpText()
         + QStringLiteral(
         "  -h, --help       display this help and exit\n"

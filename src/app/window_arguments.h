@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <optional>
 
 namespace zendrell {
@@ -20,6 +21,8 @@ struct WindowOptions {
     // Run pressed once the window shows (a panel PC starting its program at boot).
     bool runAtStart = false;
     ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
+    // --cycle: nanoseconds per scan; 0 scans without pause.
+    std::int64_t cycleNs = 0;
 };
 
 // Parses the arguments without the program name. On failure returns nothing

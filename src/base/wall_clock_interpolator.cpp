@@ -47,6 +47,14 @@ public:
         clock_gettime(CLOCK_REALTIME, &ts);
         return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
     }
+    bool ticksAreTsc() const override
+    {
+#ifdef ZENDRELL_HAVE_TSC
+        return invariant_;
+#else
+        return false;
+#endif
+    }
     std::int64_t zoneOffsetMs(std::int64_t utcMs) const override
     {
         return std::int64_t{QDateTime::fromMSecsSinceEpoch(utcMs).offsetFromUtc()} * 1000;
@@ -66,7 +74,7 @@ const WallClockInterpolator::Source& WallClockInterpolator::systemSource()
 
 std::int64_t WallClockInterpolator::synchronise()
 {
-    const std::uint64_t ticks = source_.ticks();
+    const std::uint64_t nowTicks = ticks();
     const std::int64_t ns = source_.realtimeNs();
     if (!offsetTaken_ || ns - offsetTakenNs_ >= OffsetPeriodMs * NsPerMs || ns < offsetTakenNs_) {
         offsetMs_ = source_.zoneOffsetMs(floorDiv(ns, NsPerMs));
@@ -75,14 +83,14 @@ std::int64_t WallClockInterpolator::synchronise()
     }
     const std::int64_t utcMs = floorDiv(ns, NsPerMs);
     const std::int64_t localMs = utcMs + offsetMs_;
-    if (ticks == 0)
+    if (nowTicks == 0)
         return localMs; // no tick counter: the real-time clock at every reading
 
-    if (!synced_ || ticks < syncTicks_ || ns < syncNs_) {
+    if (!synced_ || nowTicks < syncTicks_ || ns < syncNs_) {
         // First reading, or a counter or clock that went back: measure anew.
         msPerTick_ = 0.0;
     } else if (ns - syncNs_ >= 50 * NsPerMs) {
-        const double rate = static_cast<double>(ns - syncNs_) / static_cast<double>(NsPerMs) / static_cast<double>(ticks - syncTicks_);
+        const double rate = static_cast<double>(ns - syncNs_) / static_cast<double>(NsPerMs) / static_cast<double>(nowTicks - syncTicks_);
         // A rate far from the last one means the system time was set between
         // the two readings: keep the last one.
         if (msPerTick_ == 0.0 || std::fabs(rate / msPerTick_ - 1.0) < 0.01)
@@ -92,7 +100,7 @@ std::int64_t WallClockInterpolator::synchronise()
     } else {
         return localMs; // still measuring: read the clock until 50 ms have passed
     }
-    syncTicks_ = ticks;
+    syncTicks_ = nowTicks;
     syncNs_ = ns;
     syncMs_ = localMs;
     syncFractionMs_ = static_cast<double>(ns - utcMs * NsPerMs) / static_cast<double>(NsPerMs);

@@ -21,17 +21,20 @@ public:
         virtual std::int64_t realtimeNs() const = 0;
         // Local time minus UTC at that moment, in milliseconds.
         virtual std::int64_t zoneOffsetMs(std::int64_t utcMs) const = 0;
+        // True when ticks() is the processor's time-stamp counter, which the
+        // interpolator then reads itself, without a call.
+        virtual bool ticksAreTsc() const { return false; }
     };
 
     static constexpr std::int64_t SyncPeriodMs = 200;
     static constexpr std::int64_t OffsetPeriodMs = 250;
 
-    explicit WallClockInterpolator(const Source& source) : source_(source) {}
+    explicit WallClockInterpolator(const Source& source) : source_(source), tsc_(source.ticksAreTsc()) {}
 
     std::int64_t localMs()
     {
         if (msPerTick_ > 0.0) {
-            const std::uint64_t delta = source_.ticks() - syncTicks_;
+            const std::uint64_t delta = ticks() - syncTicks_;
             if (delta < syncPeriodTicks_) [[likely]]
                 return syncMs_ + static_cast<std::int64_t>(syncFractionMs_ + static_cast<double>(delta) * msPerTick_);
         }
@@ -43,8 +46,17 @@ public:
 
 private:
     std::int64_t synchronise();
+    std::uint64_t ticks() const
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        if (tsc_)
+            return __builtin_ia32_rdtsc();
+#endif
+        return source_.ticks();
+    }
 
     const Source& source_;
+    const bool tsc_;
     std::uint64_t syncTicks_ = 0;
     std::int64_t syncNs_ = 0;        // real time of the last synchronisation
     std::int64_t syncMs_ = 0;        // the same as whole local milliseconds

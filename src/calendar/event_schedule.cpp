@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "date_time_text.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace zendrell {
@@ -16,7 +17,10 @@ constexpr std::int64_t Never = std::numeric_limits<std::int64_t>::max();
 
 EventSchedule::EventSchedule(const Clock& clock, CalendarFields& f) : clock_(clock), fields_(f)
 {
-    const auto markStale = [this] { stale_ = true; };
+    const auto markStale = [this] {
+        stale_ = true;
+        quietUntil_ = quietFrom_;
+    };
     for (int n = 1; n <= Count; ++n) {
         const auto i = static_cast<std::size_t>(n);
         f.dateOn[i].watch(markStale);
@@ -36,6 +40,7 @@ void EventSchedule::clearFlags()
 {
     dateFlags_.fill(false);
     dailyFlags_.fill(false);
+    quietUntil_ = quietFrom_;
 }
 
 void EventSchedule::rebuildCache()
@@ -118,10 +123,18 @@ void EventSchedule::refresh()
 {
     if (!refreshEnabled_)
         return;
-    if (stale_)
-        rebuildCache();
     // One clock reading serves every comparison of the step.
     const std::int64_t now = clock_.localMs();
+    if (now < quietUntil_ && now >= quietFrom_) [[likely]]
+        return;
+    refreshFull(now);
+}
+
+void EventSchedule::refreshFull(std::int64_t now)
+{
+    quietUntil_ = quietFrom_;
+    if (stale_)
+        rebuildCache();
     if (cache_.anyBad) {
         refreshSlow(now);
         return;
@@ -131,6 +144,30 @@ void EventSchedule::refresh()
     const std::int64_t t = timeOfDayMs(now);
     for (std::size_t n = 1; n <= Count; ++n)
         dailyFlags_[n] = (dailyFlags_[n] || t >= cache_.start[n]) && t < cache_.end[n];
+    // Each flag is a function of itself and of comparisons with the clock
+    // that give the same answer again: until one of those comparisons turns,
+    // a refresh changes nothing.
+    quietFrom_ = now;
+    quietUntil_ = nextChange(now);
+}
+
+std::int64_t EventSchedule::nextChange(std::int64_t now) const
+{
+    const std::int64_t t = timeOfDayMs(now);
+    const std::int64_t dayStart = now - t;
+    // Midnight turns every time-of-day comparison.
+    std::int64_t next = dayStart + Clock::MsPerDay;
+    for (std::size_t n = 1; n <= Count; ++n) {
+        if (cache_.on[n] > now) // "now >= on" turns at on
+            next = std::min(next, cache_.on[n]);
+        if (cache_.off[n] >= now && cache_.off[n] != Never) // "now > off" turns at off + 1
+            next = std::min(next, cache_.off[n] + 1);
+        if (cache_.start[n] > t && cache_.start[n] < Clock::MsPerDay)
+            next = std::min(next, dayStart + cache_.start[n]);
+        if (cache_.end[n] > t && cache_.end[n] < Clock::MsPerDay)
+            next = std::min(next, dayStart + cache_.end[n]);
+    }
+    return next;
 }
 
 } // namespace zendrell

@@ -12,6 +12,12 @@ namespace zendrell {
 // events (inputs 71-78), brought up to date from the clock at every
 // evaluation step of the scan. It reads the calendar fields and owns the
 // sixteen flags.
+//
+// Between two moments at which some flag could change, every refresh gives
+// the flags they already have: after a full refresh the schedule keeps the
+// span of clock readings [from, until) in which none can change, and a
+// refresh inside it is one clock reading and one comparison. A reading
+// before it (the clock set back), a field edit or cleared flags end it.
 class EventSchedule {
 public:
     static constexpr int Count = CalendarFields::Count;
@@ -45,6 +51,9 @@ private:
     void rebuildCache();
     [[noreturn]] void throwAt(int stage, int n) const;
     void refreshSlow(std::int64_t now);
+    void refreshFull(std::int64_t now);
+    // The first reading after `now` at which a flag could change.
+    std::int64_t nextChange(std::int64_t now) const;
 
     const Clock& clock_;
     const CalendarFields& fields_;
@@ -66,6 +75,10 @@ private:
     Cache cache_;
     bool stale_ = true;
     bool refreshEnabled_ = true;
+    // The flags hold for every reading in [quietFrom_, quietUntil_); empty
+    // until the first full refresh.
+    std::int64_t quietFrom_ = 0;
+    std::int64_t quietUntil_ = 0;
 };
 
 } // namespace zendrell

@@ -61,6 +61,8 @@ void Controller::haltForClosing()
 {
     state_.stopRequested = true;
     ++stopCount_;
+    state_.lineDone = true;
+    services_.pump.wake(); // a cycle's sleep ends at once
 }
 
 void Controller::stop()
@@ -70,6 +72,7 @@ void Controller::stop()
     flasher_.enable(false);
     scanMeter_.stop();
     state_.stopRequested = true;
+    services_.pump.wake();
     ++stopCount_;
     ControlsState c = controls_;
     c.menusEnabled = true;
@@ -163,19 +166,49 @@ void Controller::runScanCycle()
             c.cycleActive_ = outerActive;
         }
     } cycle(*this);
+
+    const std::uint64_t stopsAtStart = stopCount_;
+    scanMeter_.setShowOverruns(cycleNs_ > 0);
     scanMeter_.start();
+    std::int64_t cycleStart = cycleNs_ > 0 ? services_.clock.monotonicNs() : 0;
     while (!state_.stopRequested) {
         // Once the stop procedure has run, the rest of the scan drives
         // nothing: an output switched off after Stop stays off.
         if (!scan() || scanHalted())
             return;
         services_.pump.yield();
-        scanMeter_.scanDone();
+        const std::int64_t scanEnd = scanMeter_.scanDone();
         // A cycle during which the stop procedure ran ends here, whatever has
         // happened to StopRequested since (a nested run clears it).
         if (scanHalted())
             return;
+        if (cycleNs_ > 0 && !waitForNextCycle(cycleStart, scanEnd, stopsAtStart))
+            return;
     }
+}
+
+bool Controller::waitForNextCycle(std::int64_t& cycleStart, std::int64_t scanEnd, std::uint64_t stopsAtStart)
+{
+    if (scanMeter_.measuredScanNs() > cycleNs_)
+        scanMeter_.countOverrun();
+    cycleStart += cycleNs_;
+    if (cycleStart <= scanEnd) {
+        // Behind: the next scan starts now, and the cycles count from it.
+        cycleStart = scanEnd;
+    } else {
+        for (;;) {
+            if (state_.stopRequested || stopCount_ != stopsAtStart)
+                break;
+            const std::int64_t now = services_.clock.monotonicNs();
+            if (now >= cycleStart)
+                break;
+            services_.pump.sleepFor(cycleStart - now);
+        }
+        if (stopCount_ != stopsAtStart)
+            return false;
+    }
+    scanMeter_.scanStarting();
+    return true;
 }
 
 std::shared_ptr<Controller::CompiledProgram> Controller::program()
@@ -207,7 +240,10 @@ bool Controller::scan()
         services_.pump.yield();
         if (scanHalted())
             return true;
-        prog = program();
+        // Copying the pointer costs two atomic operations: only when the
+        // program may have changed.
+        if (prog != program_ || prog->revision != setup_.code.revision())
+            prog = program();
         if (i >= prog->lines.size())
             continue; // the code was shortened under a stopped scan
         CompiledLine& line = prog->lines[i];

@@ -72,6 +72,12 @@ public:
     // Plays the sound path once without waiting; nothing is logged.
     void testPlay();
 
+    // Fixed-cycle mode: one whole scan per period, sleeping between scans
+    // while events run; 0 (the default) scans without pause. Takes effect at
+    // the next Run.
+    void setCyclePeriodNs(std::int64_t ns) { cycleNs_ = ns > 0 ? ns : 0; }
+    std::int64_t cyclePeriodNs() const { return cycleNs_; }
+
     // --- Operations ---
     // Resets the controller state for a run.
     void clear();
@@ -170,6 +176,11 @@ private:
     struct LiveSteps;
 
     void runScanCycle();
+    // Fixed-cycle mode, after a scan that ended at `scanEnd`: counts an
+    // overrun, then sleeps until `cycleStart` (moved on by one period), or
+    // starts the next scan at once when it is behind. False: the run was
+    // stopped meanwhile.
+    bool waitForNextCycle(std::int64_t& cycleStart, std::int64_t scanEnd, std::uint64_t stopsAtStart);
     // Returns false when the run ends at once (a bad token).
     bool scan();
     void evaluate(const std::vector<Token>& tokens);
@@ -219,6 +230,7 @@ private:
     bool cycleActive_ = false;
     std::uint64_t steps_ = 0;
     std::uint64_t completedScans_ = 0;
+    std::int64_t cycleNs_ = 0;
     std::shared_ptr<CompiledProgram> program_;
 };
 

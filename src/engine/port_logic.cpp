@@ -3,7 +3,32 @@
 #include "base/port_addresses.h"
 #include "controller.h"
 
+#include <array>
+
 namespace zendrell {
+
+namespace {
+
+// The tester's texts of every byte, made once: a scan may commit a different
+// byte at every step, and a shared text costs no formatting nor allocation.
+struct ByteTexts {
+    std::array<QString, 256> decimal, hex;
+    ByteTexts()
+    {
+        for (int v = 0; v < 256; ++v) {
+            decimal[static_cast<std::size_t>(v)] = QString::number(v);
+            hex[static_cast<std::size_t>(v)] = QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+        }
+    }
+};
+
+const ByteTexts& byteTexts()
+{
+    static const ByteTexts texts;
+    return texts;
+}
+
+} // namespace
 
 void Controller::showOutputLamps(std::uint8_t lamps)
 {
@@ -51,8 +76,9 @@ void Controller::commitOutputByte(std::uint8_t value)
     if (value == shownByte_ && testerDecimal_.revision() == shownDecimalRevision_
         && testerHex_.revision() == shownHexRevision_)
         return;
-    testerDecimal_.set(QString::number(value));
-    testerHex_.set(QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper());
+    const ByteTexts& texts = byteTexts();
+    testerDecimal_.set(texts.decimal[value]);
+    testerHex_.set(texts.hex[value]);
     shownByte_ = value;
     shownDecimalRevision_ = testerDecimal_.revision();
     shownHexRevision_ = testerHex_.revision();

@@ -18,6 +18,7 @@ void ScanMeter::start()
     scansAtRefresh_ = scans_;
     shownRate_ = 0;
     shownLastScanNs_ = -1;
+    statistics_.clear();
     // Switched off and on, the timer counts its interval afresh.
     timer_->setEnabled(false);
     timer_->setEnabled(true);
@@ -43,6 +44,11 @@ void ScanMeter::refresh()
     refreshNs_ = now;
     scansAtRefresh_ = scans_;
     QString text = groupedDigits(shownRate_) + QStringLiteral(" scans/s");
+    if (showOverruns_) {
+        const std::uint64_t overruns = statistics_.overruns();
+        text += QStringLiteral(", ") + groupedDigits(static_cast<std::int64_t>(overruns))
+            + (overruns == 1 ? QStringLiteral(" overrun") : QStringLiteral(" overruns"));
+    }
     if (shownLastScanNs_ >= 0)
         text += QStringLiteral(", last scan ") + durationText(shownLastScanNs_);
     setText(text);

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/timer_service.h"
+#include "scan_statistics.h"
 
 #include <QString>
 #include <cstdint>
@@ -26,14 +27,27 @@ public:
     // The run ends: the meter shows nothing.
     void stop();
 
-    // After every scan.
-    void scanDone()
+    // After every scan; returns the clock reading it took.
+    std::int64_t scanDone()
     {
         const std::int64_t now = clock_.monotonicNs();
         lastScanNs_ = now - scanStartNs_;
         scanStartNs_ = now;
         ++scans_;
+        statistics_.add(lastScanNs_);
+        return now;
     }
+    // A fixed-cycle run: the next scan starts now, after a sleep that is no
+    // part of it.
+    void scanStarting() { scanStartNs_ = clock_.monotonicNs(); }
+    // The scan just ended took longer than its cycle.
+    void countOverrun() { statistics_.addOverrun(); }
+    // Whether text() shows the overruns: a fixed-cycle run.
+    void setShowOverruns(bool on) { showOverruns_ = on; }
+    // The length of the scan that ended last, as measured (-1 before one ended).
+    std::int64_t measuredScanNs() const { return lastScanNs_; }
+    // Every scan of the current (or last) run.
+    const ScanStatistics& statistics() const { return statistics_; }
 
     bool running() const { return running_; }
     // As of the last refresh: scans per second (rounded), and the last scan's
@@ -42,7 +56,8 @@ public:
     std::int64_t scansPerSecond() const { return shownRate_; }
     std::int64_t lastScanNs() const { return shownLastScanNs_; }
     // "1 234 567 scans/s, last scan 12 µs" (digits grouped by a no-break
-    // space); empty while stopped and before the first refresh of a run.
+    // space), "1 000 scans/s, 0 overruns, last scan 240 µs" in a fixed-cycle
+    // run; empty while stopped and before the first refresh of a run.
     QString text() const { return text_; }
 
     // "850 ns", "2.4 µs", "12 µs", "1.5 ms", "3.2 s": three digits at most.
@@ -66,6 +81,8 @@ private:
     std::int64_t shownRate_ = 0;
     std::int64_t shownLastScanNs_ = -1;
     QString text_;
+    ScanStatistics statistics_;
+    bool showOverruns_ = false;
 };
 
 } // namespace zendrell

@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
+
+class QSocketNotifier;
 
 namespace zendrell {
 
@@ -31,19 +34,23 @@ public:
 
     explicit QtEventPump(std::chrono::microseconds period = std::chrono::microseconds(500),
                          TimeSource now = &Clock::now);
+    ~QtEventPump() override;
 
-    void yield() override
-    {
-        if (--countdown_ != 0)
-            return;
-        check();
-    }
+    // Runs the event loop, blocked in its wait, until a timerfd on the
+    // monotonic clock expires `ns` later (nanosecond precision, unlike Qt's
+    // millisecond timers) or wake() is called. Without a timerfd it
+    // dispatches once and returns.
+    void sleepFor(std::int64_t ns) override;
+    void wake() override { woken_ = true; }
 
     static constexpr std::uint32_t maxStride() { return MaxStride; }
     std::chrono::microseconds period() const { return period_; }
     std::uint32_t stride() const { return stride_; }
     // How many times events were dispatched (for the tests and benchmarks).
     std::uint64_t dispatches() const { return dispatches_; }
+
+protected:
+    void yielded() override { check(); }
 
 private:
     void check();
@@ -54,11 +61,14 @@ private:
 
     std::chrono::microseconds period_;
     TimeSource now_;
-    std::uint32_t countdown_ = 1;
     std::uint32_t stride_ = 1;
     Clock::time_point lastCheck_;
     Clock::time_point lastDispatch_;
     std::uint64_t dispatches_ = 0;
+    int sleepFd_ = -1;
+    std::unique_ptr<QSocketNotifier> sleepNotifier_;
+    bool expired_ = false;
+    bool woken_ = false;
 };
 
 } // namespace zendrell

@@ -1,5 +1,6 @@
 // The command lines of the three executables: the window's options, the one
 // line a bad argument gives, and the real processes' streams and exit codes.
+#include "app/headless_runner.h"
 #include "app/window_arguments.h"
 #include "platform/command_line.h"
 
@@ -66,6 +67,55 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
         EXPECT_FALSE(parseWindowArguments(c.args, &error));
         EXPECT_EQ(error, QString::fromLatin1(c.error));
     }
+}
+
+// --cycle on both executables: milliseconds from 0.1 to 1000, fractions allowed.
+TEST(CycleOption, TakesMillisecondsFromATenthToAThousand)
+{
+    const struct {
+        QString value;
+        std::int64_t ns; // -1: refused
+    } cases[] = {
+        {"1", 1'000'000},     {"0.1", 100'000},       {"0.5", 500'000},  {"1000", 1'000'000'000},
+        {"2.25", 2'250'000},  {".5", 500'000},        {"0.09", -1},      {"1000.001", -1},
+        {"0", -1},            {"-1", -1},             {"1e2", -1},       {" 1", -1},
+        {"nan", -1},          {"inf", -1},            {"1,5", -1},       {"", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        QString error;
+        const auto window = parseWindowArguments({"--cycle", c.value}, &error);
+        const auto runner = parseRunnerArguments({"--cycle=" + c.value.toUtf8(), "plant.cde"}, &error);
+        if (c.ns < 0) {
+            EXPECT_FALSE(window);
+            EXPECT_FALSE(runner);
+            EXPECT_EQ(error, QStringLiteral("bad cycle time '%1' for --cycle: milliseconds, from 0.1 to 1000").arg(c.value));
+        } else {
+            ASSERT_TRUE(window);
+            ASSERT_TRUE(runner);
+            EXPECT_EQ(window->cycleNs, c.ns);
+            EXPECT_EQ(runner->cycleNs, c.ns);
+        }
+    }
+    QString error;
+    EXPECT_FALSE(parseWindowArguments({"--cycle"}, &error));
+    EXPECT_EQ(error, QStringLiteral("option '--cycle' requires an argument"));
+    QString noError;
+    const auto freeRunning = parseRunnerArguments({"plant.cde", "--port", "LPT1"}, &noError);
+    ASSERT_TRUE(freeRunning) << noError.toStdString();
+    EXPECT_EQ(freeRunning->cycleNs, 0);
+}
+
+TEST(ScanStatisticsLine, SaysScansTimesCycleAndOverruns)
+{
+    ScanStatistics s;
+    EXPECT_EQ(scanStatisticsLine(s, 0), QStringLiteral("zendrell-run: 0 scans, cycle free-running, 0 overruns"));
+    for (std::int64_t ns : {95'000, 110'000, 1'400'000})
+        s.add(ns);
+    s.addOverrun();
+    EXPECT_EQ(scanStatisticsLine(s, 1'000'000),
+              QStringLiteral("zendrell-run: 3 scans, scan time min 95 \u00b5s, median 110 \u00b5s, max 1.4 ms, "
+                             "cycle 1.0 ms, 1 overrun"));
 }
 
 TEST(ArgumentErrorLine, IsOneReadableLine)

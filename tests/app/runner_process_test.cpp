@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <chrono>
 #include <csignal>
@@ -347,4 +348,29 @@ TEST_F(RunnerProcess, AStopSignalWhileTheLibrariesLoadEndsItWithStatusZero)
     EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
     EXPECT_EQ(runner.output, QByteArray());
     EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
+}
+
+// --cycle 10: about a hundred scans a second, not millions; SIGUSR1 says how
+// many on standard error, and the run goes on until a stop signal.
+TEST_F(RunnerProcess, AFixedCycleRunScansOncePerCycleAndSaysItsStatisticsOnSigusr1)
+{
+    const QByteArray code = write("cycle.cde", "input 1 out 2\n");
+    Runner runner({"--port", "4660", "--cycle", "10", code}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    ASSERT_TRUE(runner.outputHas("  Started\n")) << runner.errors.toStdString();
+    const auto started = std::chrono::steady_clock::now();
+    within(1, [] { return false; }); // a second of running
+    ::kill(runner.pid(), SIGUSR1);
+    ASSERT_TRUE(runner.errorHas(" overrun")) << runner.errors.toStdString();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    static const QRegularExpression line(QStringLiteral("zendrell-run: (\\d+) scans, scan time min [^,]+, median [^,]+, "
+                                                        "max [^,]+, cycle 10 ms, (\\d+) overruns?"));
+    const QRegularExpressionMatch m = line.match(QString::fromUtf8(runner.errors));
+    ASSERT_TRUE(m.hasMatch()) << runner.errors.toStdString();
+    const double scans = m.captured(1).toDouble();
+    EXPECT_GE(scans, 10.0);
+    EXPECT_LE(scans, seconds * 100 + 2);
+    ::kill(runner.pid(), SIGTERM);
+    EXPECT_EQ(runner.exitStatus(), 0);
+    EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
 }

@@ -257,6 +257,54 @@ TEST_F(Refresh, AnUnreadableOnOrOffTextThrowsTheDateMessageInOrder)
     EXPECT_FALSE(daily(1));
 }
 
+// A refresh between two moments at which a flag can change does no work; the
+// steps below jump from one such moment to the next, back in time and over
+// midnight, and each flag must still turn at its very millisecond.
+TEST_F(Refresh, FlagsTurnAtTheirMillisecondAfterQuietStretches)
+{
+    on(1).set(QStringLiteral("01/06/2026    13:00"));
+    off(1).set(QStringLiteral("01/06/2026    13:30"));
+    start(3).set(QStringLiteral("12:30"));
+    cal.setMinutes(3, 5);
+    start(4).set(QStringLiteral("00:00"));
+    cal.setMinutes(4, 1);
+    struct Case {
+        int d, h, mi, s, ms;
+        bool date1, daily3, daily4;
+    } cases[] = {
+        {1, 12, 0, 0, 0, false, false, false},    {1, 12, 29, 59, 999, false, false, false},
+        {1, 12, 30, 0, 0, false, true, false},    {1, 12, 35, 0, 0, false, true, false},
+        {1, 12, 35, 0, 1, false, false, false},   {1, 12, 59, 59, 999, false, false, false},
+        {1, 13, 0, 0, 0, true, false, false},     {1, 13, 30, 0, 0, true, false, false},
+        {1, 13, 30, 0, 1, false, false, false},
+        {1, 12, 31, 0, 0, false, true, false}, // the clock set back into the daily window
+        {1, 13, 10, 0, 0, true, false, false},    {1, 23, 59, 59, 999, false, false, false},
+        {2, 0, 0, 0, 0, false, false, true}, // midnight: the date event's off moment is long past
+        {2, 0, 1, 0, 0, false, false, true},      {2, 0, 1, 0, 1, false, false, false},
+        {2, 12, 32, 0, 0, false, true, false},    {2, 12, 35, 0, 1, false, false, false},
+        {3, 12, 29, 59, 999, false, false, false}, {3, 12, 30, 0, 0, false, true, false},
+    };
+    for (const auto& c : cases) {
+        step(c.d, c.h, c.mi, c.s, c.ms);
+        const auto when = QStringLiteral("%1 %2:%3:%4.%5").arg(c.d).arg(c.h).arg(c.mi).arg(c.s).arg(c.ms);
+        EXPECT_EQ(date(1), c.date1) << qPrintable(when);
+        EXPECT_EQ(daily(3), c.daily3) << qPrintable(when);
+        EXPECT_EQ(daily(4), c.daily4) << qPrintable(when);
+    }
+}
+
+TEST_F(Refresh, ClearedFlagsAreRefreshedAtTheSameMoment)
+{
+    on(1).set(QStringLiteral("01/06/2026    12:00"));
+    off(1).set(QStringLiteral("01/06/2026    13:00"));
+    step(1, 12, 10);
+    ASSERT_TRUE(date(1));
+    schedule.clearFlags();
+    EXPECT_FALSE(date(1));
+    step(1, 12, 10);
+    EXPECT_TRUE(date(1));
+}
+
 TEST_F(Refresh, TheSwitchTurnsTheRefreshOff)
 {
     on(1).set(QStringLiteral("01/06/2026    12:00"));

@@ -2,6 +2,7 @@
 
 #include "base/event_pump.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace zendrell {
@@ -12,8 +13,21 @@ class CallbackPump final : public EventPump {
 public:
     std::function<void(long)> onYield; // given the yield's number, counted from 1
     long count = 0;
+    // A fixed-cycle run's sleep, given its length; `woken` tells it that
+    // wake() was called since it began.
+    std::function<void(std::int64_t ns)> onSleep;
+    bool woken = false;
 
-    void yield() override
+    void sleepFor(std::int64_t ns) override
+    {
+        woken = false;
+        if (onSleep)
+            onSleep(ns);
+    }
+    void wake() override { woken = true; }
+
+protected:
+    void yielded() override
     {
         ++count;
         if (onYield)

@@ -11,6 +11,7 @@
 #include "base/port_addresses.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -88,6 +89,19 @@ public:
                 && (scanClosing || n >= maxYields + 100'000))
                 controller.stop();
         };
+        // A sleep lets the clock run in steps of at most 1 ms, the timers
+        // ticking as they come due, until its end or a wake().
+        pump.onSleep = [this](std::int64_t ns) {
+            ++sleeps;
+            while (ns > 0 && !pump.woken) {
+                const std::int64_t step = std::min<std::int64_t>(ns, 1'000'000);
+                clock.advanceNs(step);
+                ns -= step;
+                timers.fireDue();
+                if (whileSleeping)
+                    whileSleeping();
+            }
+        };
         controller.selectPort(QStringLiteral("LPT2"));
         for (int k = 1; k <= 4; ++k) {
             setup.timerPresets[static_cast<std::size_t>(k)].set(QStringLiteral("1000"));
@@ -125,6 +139,8 @@ public:
     SetupModel& setup;
     std::function<void(long)> onYield;
     long maxYields = 0;
+    std::function<void()> whileSleeping;
+    long sleeps = 0;
     std::uint64_t scansAtLastYield = 0;
 };
 

@@ -127,5 +127,36 @@ TEST(QtEventPumpRealTime, PostedEventIsHandledWithinAboutOnePeriod)
     EXPECT_LT(latencies[latencies.size() / 2], 1'500'000);
 }
 
+
+// A fixed-cycle sleep on the real clock: it lasts at least what was asked,
+// with the timer's nanoseconds (not Qt's whole milliseconds), events run
+// meanwhile, and wake() from a handler ends it early.
+TEST(QtEventPumpRealTime, SleepRunsEventsForItsTimeAndWakeEndsIt)
+{
+    QtEventPump pump;
+    for (const std::int64_t ns : {300'000, 1'500'000}) {
+        QElapsedTimer slept;
+        slept.start();
+        pump.sleepFor(ns);
+        EXPECT_GE(slept.nsecsElapsed(), ns);
+        EXPECT_LT(slept.nsecsElapsed(), ns + 500'000'000) << "returned at all";
+    }
+    bool fired = false;
+    QTimer::singleShot(1, [&] {
+        fired = true;
+        pump.wake();
+    });
+    QElapsedTimer slept;
+    slept.start();
+    pump.sleepFor(20'000'000'000);
+    EXPECT_TRUE(fired);
+    EXPECT_LT(slept.elapsed(), 10'000);
+    // A wake before the sleep began does not cut the next one short.
+    pump.wake();
+    slept.restart();
+    pump.sleepFor(2'000'000);
+    EXPECT_GE(slept.nsecsElapsed(), 2'000'000);
+}
+
 } // namespace
 } // namespace zendrell
