@@ -97,8 +97,13 @@ if [ "$what" = all ] || [ "$what" = run ]; then
     runner=$!
     alive=0
     while kill -0 "$runner" 2>/dev/null; do
-        pid="$(for p in /proc/[0-9]*; do
-            [ "$(readlink "$p/exe" 2>/dev/null)" = "$window" ] && echo "${p#/proc/}"; done | head -n1)"
+        pid=""
+        for p in /proc/[0-9]*; do
+            if [ "$(readlink "$p/exe" 2>/dev/null)" = "$window" ]; then
+                pid="${p#/proc/}"
+                break
+            fi
+        done
         if [ -n "$pid" ]; then
             sleep 5
             kill -0 "$pid" 2>/dev/null && alive=1
