@@ -280,7 +280,12 @@ def main():
             print("skip IPv6: this machine has no IPv6 loopback", flush=True)
 
         # --- A client that sends requests and never reads the answers ---
-        runner = Runner(env, folder)
+        # AddressSanitizer keeps freed memory aside (256 MiB by default) to
+        # catch its use: in a sanitized build that would be counted as growth.
+        unquarantined = dict(env)
+        unquarantined["ASAN_OPTIONS"] = ":".join(
+            o for o in (env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=0", "thread_local_quarantine_size_kb=0") if o)
+        runner = Runner(unquarantined, folder)
         pid = runner.process.pid
         client = ModbusTcpClient("127.0.0.1", port=runner.port, timeout=3)
         client.connect()

@@ -291,7 +291,14 @@ TEST(ModbusServer, StopsReadingAClientThatDoesNotReadAndDropsItWhenStuck)
     EXPECT_EQ(flood->state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(s.server->clientCount(), 2);
     s.idleFor(1);
-    EXPECT_TRUE(spinUntil([&] { return s.server->clientCount() == 1; }));
+    bool dropped = spinUntil([&] { return s.server->clientCount() == 1; });
+    if (!dropped) {
+        // A slow build (the sanitizers) may have taken the last of its
+        // answers after the check above saw them stop: one more stuck spell.
+        s.idleFor(10'000);
+        dropped = spinUntil([&] { return s.server->clientCount() == 1; });
+    }
+    EXPECT_TRUE(dropped);
     EXPECT_TRUE(closedByServer(*flood));
     EXPECT_EQ(ServerRig::ask(*reader, frame(3, 1, ReadOutputByte), 11).size(), 11);
 }
