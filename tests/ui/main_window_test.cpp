@@ -671,6 +671,32 @@ QRect lineRect(const ui::EventLogView* view, int index)
     return view->cursorRect(QTextCursor(view->document()->findBlockByNumber(index)));
 }
 
+// The window with its font `scale` times as large, at least the size it asks.
+void showAtScale(ui::MainWindow& w, double scale)
+{
+    QFont font = w.font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    w.setFont(font);
+    w.show();
+    w.resize(w.size().expandedTo(w.minimumSizeHint()));
+    QCoreApplication::processEvents();
+}
+
+// Whether log line `index` shows whole in the view.
+bool lineShown(const ui::EventLogView* view, int index)
+{
+    const QRect r = lineRect(view, index);
+    return r.top() >= 0 && r.bottom() < view->viewport()->height();
+}
+
+// `count` lines written at the log's cursor, then shown.
+void writeLogLines(ui::MainWindow& w, EventLog& log, int count)
+{
+    for (int i = 0; i < count; ++i)
+        log.write(QStringLiteral("line %1").arg(log.cursor()), -1);
+    w.flushView();
+}
+
 // No line shows only in part at the foot of the text area.
 void expectWholeLines(const ui::EventLogView* view)
 {
@@ -690,23 +716,11 @@ TEST(EventLogViewInWindow, KeepsTheWritingPositionInSightWithWholeLinesUnlessScr
         SCOPED_TRACE(scale);
         WindowRig rig;
         ui::MainWindow& w = rig.window;
-        QFont font = w.font();
-        font.setPointSizeF(font.pointSizeF() * scale);
-        w.setFont(font);
-        w.show();
-        w.resize(w.size().expandedTo(w.minimumSizeHint()));
-        QCoreApplication::processEvents();
+        showAtScale(w, scale);
         ui::EventLogView* view = w.controllerPage()->logView();
         EventLog& log = rig.controller.mutableLog();
-        const auto shown = [&](int index) {
-            const QRect r = lineRect(view, index);
-            return r.top() >= 0 && r.bottom() < view->viewport()->height();
-        };
-        const auto writeLines = [&](int count) {
-            for (int i = 0; i < count; ++i)
-                log.write(QStringLiteral("line %1").arg(log.cursor()), -1);
-            w.flushView();
-        };
+        const auto shown = [&](int index) { return lineShown(view, index); };
+        const auto writeLines = [&](int count) { writeLogLines(w, log, count); };
 
         writeLines(40);
         EXPECT_TRUE(shown(39));
@@ -750,24 +764,12 @@ TEST(EventLogViewInWindow, FollowsAgainWhenTheWritingLineIsInSightAndOnClearLogA
         SCOPED_TRACE(scale);
         WindowRig rig;
         ui::MainWindow& w = rig.window;
-        QFont font = w.font();
-        font.setPointSizeF(font.pointSizeF() * scale);
-        w.setFont(font);
-        w.show();
-        w.resize(w.size().expandedTo(w.minimumSizeHint()));
-        QCoreApplication::processEvents();
+        showAtScale(w, scale);
         ui::EventLogView* view = w.controllerPage()->logView();
         QScrollBar* bar = view->verticalScrollBar();
         EventLog& log = rig.controller.mutableLog();
-        const auto shown = [&](int index) {
-            const QRect r = lineRect(view, index);
-            return r.top() >= 0 && r.bottom() < view->viewport()->height();
-        };
-        const auto writeLines = [&](int count) {
-            for (int i = 0; i < count; ++i)
-                log.write(QStringLiteral("line %1").arg(log.cursor()), -1);
-            w.flushView();
-        };
+        const auto shown = [&](int index) { return lineShown(view, index); };
+        const auto writeLines = [&](int count) { writeLogLines(w, log, count); };
         const auto scrollAway = [&](int value) {
             bar->setValue(value);
             ASSERT_FALSE(view->followsWriting());
