@@ -22,9 +22,7 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "tools/fresh-machine.sh must run as root (it uses chroot and mount)" >&2
     exit 2
 fi
-command -v mmdebstrap >/dev/null || {
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends mmdebstrap >/dev/null
-}
+"$top/tools/install-deps.sh" fresh
 
 mkdir -p "$cache"
 if [ ! -s "$base" ] || [ -n "$(find "$base" -mtime +30)" ]; then
