@@ -3,13 +3,13 @@
 # drivers of Debian's kernel, booted in QEMU. Installs what is missing,
 # prepares the kernel and the initramfs in a cache folder outside the clone
 # (once; again when the kernel package or the initramfs's recipe changes),
-# builds what the test runs in BUILD_DIR (default build-test) and runs
+# builds what the test runs in BUILD_DIR (default build/, as tools/test.sh) and runs
 # `ctest -L kernel` there.
 #   tools/kernel-test.sh [BUILD_DIR]
 # ZENDRELL_CI_CACHE chooses the cache's parent folder (/var/cache/zendrell-ci).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(realpath -m "${1:-$top/build-test}")"
+build="$(realpath -m "${1:-$top/build}")"
 cache="${ZENDRELL_CI_CACHE:-/var/cache/zendrell-ci}/kernel"
 
 "$top/tools/install-deps.sh" kernel
