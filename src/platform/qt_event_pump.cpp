@@ -42,11 +42,11 @@ void QtEventPump::sleepFor(std::int64_t ns)
     // An expiry of an earlier, woken sleep must not end this one.
     std::uint64_t stale = 0;
     (void)!::read(sleepFd_, &stale, sizeof stale);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-    spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+    itimerspec wakeAt{};
+    wakeAt.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+    wakeAt.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
     expired_ = false;
-    if (::timerfd_settime(sleepFd_, 0, &spec, nullptr) != 0) {
+    if (::timerfd_settime(sleepFd_, 0, &wakeAt, nullptr) != 0) {
         dispatch();
         return;
     }
