@@ -2,11 +2,13 @@
 
 #include "base/errno_text.h"
 #include "base/input_pins.h"
+#include "mapped_page_guard.h"
 
 #include <QFile>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 namespace zendrell {
@@ -28,8 +30,34 @@ SimulatedPort::SimulatedPort(std::uint16_t base, SimulatedPortPlace place, const
 
 SimulatedPort::~SimulatedPort() { closeFile(); }
 
+void SimulatedPort::mapFile()
+{
+    unmapFile();
+    void* page = ::mmap(nullptr, 3, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+    if (page == MAP_FAILED)
+        return;
+    mapLost_.store(false);
+    if (!MappedPageGuard::watch(page, &mapLost_)) {
+        ::munmap(page, 3);
+        return;
+    }
+    map_ = static_cast<volatile std::uint8_t*>(page);
+}
+
+void SimulatedPort::unmapFile()
+{
+    if (!map_)
+        return;
+    void* page = const_cast<std::uint8_t*>(map_);
+    MappedPageGuard::unwatch(page);
+    ::munmap(page, 3);
+    map_ = nullptr;
+    mapLost_.store(false);
+}
+
 void SimulatedPort::closeFile()
 {
+    unmapFile();
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
@@ -75,6 +103,9 @@ void SimulatedPort::check()
         // A truncation lost the bytes beyond the file's new end.
         if (st.st_size < 3 && !restoreFrom(st.st_size))
             return;
+        // Truncated to nothing under the mapping: map the repaired file again.
+        if (mapLost_.load() || !map_)
+            mapFile();
         if (failing())
             setFailure({});
         return;
@@ -192,6 +223,7 @@ void SimulatedPort::openFile(bool adopt)
             if (have < 3 && !restoreFrom(have))
                 return;
         }
+        mapFile();
         if (failing())
             setFailure({});
         return;

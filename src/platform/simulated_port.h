@@ -6,6 +6,7 @@
 #include "simulated_port_place.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <sys/types.h>
@@ -17,8 +18,12 @@ namespace zendrell {
 // are the three bytes of a file (see SimulatedPortPlace), so that other
 // processes can drive the input pins and watch the data lines.
 //
-// Each access is one pread or pwrite of one byte on a descriptor opened once.
-// Every 250 ms of the clock (and at once on a short read or write) a stat
+// The file is mapped into memory, so that an access is a load or a store
+// (a pread or pwrite of one byte costs a system call, which at a hundred
+// accesses a scan was most of a scan's time); where it cannot be mapped, each
+// access is one pread or pwrite on a descriptor opened once. A truncation to
+// nothing is noticed at the access that meets it (MappedPageGuard), a shorter
+// file at the next check, which restores its bytes. Every 250 ms of the clock (and at once on a short read or write) a stat
 // checks that the path still names the open file with its three bytes; a file
 // that was deleted, replaced or truncated is recreated or repaired keeping the
 // current register values. Where the file cannot be used the registers live
@@ -44,6 +49,14 @@ public:
     {
         checkWhenDue();
         std::uint8_t b;
+        if (map_) {
+            b = map_[reg];
+            if (!mapLost_.load(std::memory_order_relaxed)) {
+                regs_[static_cast<std::size_t>(reg)] = b;
+                return b;
+            }
+            return readAfterTrouble(reg);
+        }
         if (fd_ >= 0 && ::pread(fd_, &b, 1, reg) == 1) {
             regs_[static_cast<std::size_t>(reg)] = b;
             return b;
@@ -55,6 +68,13 @@ public:
     {
         checkWhenDue();
         regs_[static_cast<std::size_t>(reg)] = value;
+        if (map_) {
+            map_[reg] = value;
+            if (!mapLost_.load(std::memory_order_relaxed))
+                return;
+            writeAfterTrouble(reg);
+            return;
+        }
         if (fd_ >= 0 && ::pwrite(fd_, &value, 1, reg) == 1)
             return;
         writeAfterTrouble(reg);
@@ -90,6 +110,9 @@ private:
     void openFile(bool adopt);
     int createFile();
     void closeFile();
+    // Maps the open file (or leaves map_ null: then reads and writes serve).
+    void mapFile();
+    void unmapFile();
     // Puts the register bytes at and beyond `from` into the file.
     bool restoreFrom(off_t from);
 
@@ -99,6 +122,9 @@ private:
     QByteArray encodedPath_;
     const Clock& clock_;
     int fd_ = -1;
+    volatile std::uint8_t* map_ = nullptr;
+    // Raised by MappedPageGuard when the mapped file was truncated under us.
+    std::atomic<bool> mapLost_{false};
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     std::int64_t nextCheckMs_ = 0;

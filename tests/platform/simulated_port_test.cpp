@@ -205,18 +205,31 @@ TEST_F(SimulatedPortTest, DeletedFolderIsMadeAgain)
     EXPECT_EQ(modeOf(folder()), 0700u);
 }
 
-TEST_F(SimulatedPortTest, TruncatedFileIsRepairedAtTheShortRead)
+TEST_F(SimulatedPortTest, TruncatedFileIsRepairedAndTheRunGoesOn)
 {
-    SimulatedPort port(kBase, place, clock);
-    port.out(DataRegister, 5);
-    pokeFile(StatusRegister, 0x28);
-    EXPECT_EQ(port.in(StatusRegister), 0x28);
-    ASSERT_EQ(::truncate(file().c_str(), 1), 0);
+    // Truncated to nothing, the mapped file is noticed at the access that
+    // meets it (no clock movement); shortened, at the next check.
+    for (const off_t length : {0, 1}) {
+        SCOPED_TRACE(length);
+        SimulatedPort port(kBase, place, clock);
+        port.out(DataRegister, 5);
+        pokeFile(StatusRegister, 0x28);
+        EXPECT_EQ(port.in(StatusRegister), 0x28);
+        ASSERT_EQ(::truncate(file().c_str(), length), 0);
 
-    // No clock movement: the short read itself triggers the repair.
-    EXPECT_EQ(port.in(StatusRegister), 0x28);
-    EXPECT_FALSE(port.failing());
-    EXPECT_EQ(fileBytes(), (Bytes{5, 0x28, 0}));
+        if (length == 0) {
+            EXPECT_EQ(port.in(StatusRegister), 0x28);
+        } else {
+            clock.advance(SimulatedPort::kCheckIntervalMs);
+            port.in(DataRegister);
+        }
+        EXPECT_FALSE(port.failing());
+        EXPECT_EQ(fileBytes(), (Bytes{5, 0x28, 0}));
+        port.out(DataRegister, 6);
+        pokeFile(StatusRegister, 0x30);
+        EXPECT_EQ(fileBytes(), (Bytes{6, 0x30, 0})) << "the file is in use again";
+        EXPECT_EQ(port.in(StatusRegister), 0x30);
+    }
 }
 
 TEST_F(SimulatedPortTest, ReplacedFileIsAdoptedWithOurOutputs)
