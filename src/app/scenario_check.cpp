@@ -202,10 +202,15 @@ int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& 
         ScenarioPlayer player(scenario, dialogs);
         QElapsedTimer real;
         real.start();
-        const ScenarioOutcome outcome = player.play([&](Session& session) { return runHeadless(session, dialogs, run); });
+        // A program that cannot be loaded never reaches its Run.
+        bool started = false;
+        RunHooks hooks;
+        hooks.runStarting = [&] { started = true; };
+        const ScenarioOutcome outcome =
+            player.play([&](Session& session) { return runHeadless(session, dialogs, run, hooks); });
         saidStream.flush();
         const QStringList messages = said.split(u'\n', Qt::SkipEmptyParts);
-        if (outcome.notStarted) {
+        if (!started) {
             err << "zendrell-check: " << QFile::decodeName(options->program) << " cannot be run\n";
             for (const QString& m : messages)
                 err << m << "\n";

@@ -56,10 +56,6 @@ ScenarioOutcome ScenarioPlayer::play(const std::function<int(Session&)>& run)
 {
     outcome_.exitCode = run(session_);
     outcome_.simulatedMs = clock_.monotonicMs();
-    if (yields_ == 0) {
-        outcome_.notStarted = true;
-        return outcome_;
-    }
     // The run ended before the scenario did: what it never reached fails.
     outcome_.endedByItself = !stopped_;
     const QString ended = QStringLiteral("the run had ended at %1 s").arg(secondsText(clock_.monotonicMs()));

@@ -24,9 +24,6 @@ struct ScenarioFailure {
 struct ScenarioOutcome {
     int passed = 0; // expectations met
     std::vector<ScenarioFailure> failures;
-    // The run never reached its scan cycle: the program file, the code file or
-    // a setting could not be read. `exitCode` and the boxes say why.
-    bool notStarted = false;
     int exitCode = 0;            // what the run returned
     bool endedByItself = false;  // the run ended before the scenario's end
     std::int64_t simulatedMs = 0; // the simulated time the run lasted
