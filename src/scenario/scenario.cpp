@@ -132,7 +132,7 @@ QString readAction(const QStringList& words, const QString& rest, ScenarioStep& 
         if (words.size() < 2)
             return QStringLiteral("'pins' needs PIN=LEVEL words, for example 15=1");
         for (const QString& setting : words.mid(1)) {
-            static const QRegularExpression form(QStringLiteral("^(\\d{1,2})=([01])$"));
+            static const QRegularExpression form(QStringLiteral("^(\\d+)=([01])$"));
             const QRegularExpressionMatch m = form.match(setting);
             if (!m.hasMatch())
                 return QStringLiteral("'%1' is not PIN=LEVEL (for example 15=1 or 11=0)").arg(setting);

@@ -27,6 +27,13 @@ QStringList logTexts(const EventLog& log)
     return out;
 }
 
+// The same date and time, without a time zone: moving it costs no look-up
+// of the system's zone, and no daylight-saving change moves it.
+QDateTime zoneless(const QDateTime& local)
+{
+    return QDateTime(local.date(), local.time(), Qt::UTC);
+}
+
 } // namespace
 
 class ScenarioPlayer::Pump final : public EventPump {
@@ -42,7 +49,7 @@ private:
 
 ScenarioPlayer::ScenarioPlayer(const Scenario& scenario, Dialogs& dialogs)
     : scenario_(scenario),
-      clock_(scenario.startTime()),
+      clock_(zoneless(scenario.startTime())),
       timers_(clock_),
       pump_(std::make_unique<Pump>(*this)),
       session_(Services{port_, clock_, *pump_, timers_, sounds_, dialogs})
@@ -72,14 +79,12 @@ ScenarioOutcome ScenarioPlayer::play(const std::function<int(Session&)>& run)
 
 void ScenarioPlayer::atYield()
 {
-    if (++yields_ % YieldsPerMs == 0)
+    if (++yields_ % YieldsPerMs == 0) {
         clock_.advance(1);
-    if (const auto due = timers_.nextDueMs(); due && *due <= clock_.monotonicMs()) {
-        disturbed_ = true;
-        timers_.fireDue();
+        clockMoved_ = true;
     }
-    while (next_ < scenario_.steps.size() && scenario_.steps[next_].atMs <= clock_.monotonicMs())
-        perform(scenario_.steps[next_++]);
+    if (clockMoved_)
+        reachNow();
     if (!watches_.empty())
         checkWatches();
     if (session_.controller().completedScans() != scansSeen_) {
@@ -92,6 +97,22 @@ void ScenarioPlayer::atYield()
     }
 }
 
+void ScenarioPlayer::reachNow()
+{
+    // A timer comes due and a step's time comes only as the clock moves.
+    clockMoved_ = false;
+    const std::int64_t now = clock_.monotonicMs();
+    if (const auto due = timers_.nextDueMs(); due && *due <= now) {
+        // A tick that changes nothing a scan reads (the scan meter's) does
+        // not keep the clock from jumping.
+        const ScanState before = scanState();
+        timers_.fireDue();
+        disturbed_ = disturbed_ || !(scanState() == before);
+    }
+    while (next_ < scenario_.steps.size() && scenario_.steps[next_].atMs <= now)
+        perform(scenario_.steps[next_++]);
+}
+
 void ScenarioPlayer::perform(const ScenarioStep& step)
 {
     switch (step.kind) {
@@ -101,7 +122,7 @@ void ScenarioPlayer::perform(const ScenarioStep& step)
         disturbed_ = true;
         return;
     case ScenarioStep::Kind::Clock:
-        clock_.setNow(QDateTime(step.clockDate.value_or(clock_.now().date()), step.clockTime));
+        clock_.setNow(zoneless(QDateTime(step.clockDate.value_or(clock_.now().date()), step.clockTime)));
         disturbed_ = true;
         return;
     case ScenarioStep::Kind::Expect:
@@ -197,48 +218,45 @@ void ScenarioPlayer::fail(const ScenarioStep& step, std::int64_t atMs, const QSt
     outcome_.failures.push_back({step.line, QStringLiteral("at %1 s %2").arg(secondsText(atMs), text)});
 }
 
-QByteArray ScenarioPlayer::fingerprint() const
+ScenarioPlayer::ScanState ScenarioPlayer::scanState() const
 {
     const Controller& c = session_.controller();
-    QByteArray f;
-    f.reserve(96);
-    const auto add = [&f](auto value) { f.append(reinterpret_cast<const char*>(&value), sizeof value); };
-    add(port_.data());
-    add(port_.status());
-    add(c.setup().outputByte);
-    add(c.state().inputBits);
-    for (bool v : c.state().outputValues)
-        add(v);
+    ScanState state;
+    state.bytes = {port_.data(), port_.status(), c.setup().outputByte, c.state().inputBits};
+    std::size_t i = 0;
+    const auto flag = [&](bool on) { state.flags[i++] = on; };
+    for (std::size_t n = 6; n < c.state().outputValues.size(); ++n)
+        flag(c.state().outputValues[n]);
     for (int k = 1; k <= TimerBank::Count; ++k) {
-        add(c.timers().running(k));
-        add(c.timers().done(k));
+        flag(c.timers().running(k));
+        flag(c.timers().done(k));
     }
     for (int k = 1; k <= CounterBank::Count; ++k) {
-        add(c.counters().value(k));
-        add(c.counters().done(k));
-        add(c.counters().countOutputOn(k));
-        add(c.counters().resetOutputOn(k));
+        state.counts[static_cast<std::size_t>(k - 1)] = c.counters().value(k);
+        flag(c.counters().done(k));
+        flag(c.counters().countOutputOn(k));
+        flag(c.counters().resetOutputOn(k));
     }
     for (int k = 1; k <= 5; ++k)
-        add(c.messageLogged(k));
-    add(c.soundPlayed());
+        flag(c.messageLogged(k));
+    flag(c.soundPlayed());
     for (int n = 1; n <= EventSchedule::Count; ++n) {
-        add(c.dateFlag(n));
-        add(c.dailyFlag(n));
+        flag(c.dateFlag(n));
+        flag(c.dailyFlag(n));
     }
-    add(c.flasherOn());
-    add(logWatch_.writes);
-    add(sounds_.played.size());
-    return f;
+    flag(c.flasherOn());
+    state.logWrites = logWatch_.writes;
+    state.sounds = sounds_.played.size();
+    return state;
 }
 
 void ScenarioPlayer::scanEnded()
 {
-    const QByteArray now = fingerprint();
+    const ScanState now = scanState();
     // A whole scan that began and ended in the same state, with nothing from
     // outside meanwhile, would repeat itself until something comes.
-    const bool steady = !disturbed_ && now == lastFingerprint_;
-    lastFingerprint_ = now;
+    const bool steady = !disturbed_ && now == lastState_;
+    lastState_ = now;
     disturbed_ = false;
     if (steady && !stopped_)
         jumpToNextMoment();
@@ -248,7 +266,8 @@ void ScenarioPlayer::jumpToNextMoment()
 {
     const std::int64_t now = clock_.monotonicMs();
     // The calendar's next moment is on the local clock: the simulated one
-    // moves both clocks together.
+    // moves both clocks together. Without one (the clock has passed it, or
+    // no evaluation step has read the calendar yet) a flag may change now.
     const auto calendar = session_.schedule().nextPossibleChange();
     if (!calendar)
         return;
@@ -260,8 +279,9 @@ void ScenarioPlayer::jumpToNextMoment()
     if (const auto due = timers_.nextDueMs())
         target = std::min(target, *due);
     if (target > now) {
+        // At the moment itself, as a tick comes when its timer is due.
         clock_.advance(target - now);
-        disturbed_ = true;
+        reachNow();
     }
 }
 

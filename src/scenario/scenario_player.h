@@ -6,7 +6,7 @@
 #include "simulation/manual_timer_service.h"
 #include "window/session.h"
 
-#include <QByteArray>
+#include <array>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -44,7 +44,9 @@ class ScenarioPlayer {
 public:
     static constexpr long YieldsPerMs = 20;
 
-    // `dialogs` receives the run's boxes.
+    // `dialogs` receives the run's boxes. The clock starts at the scenario's
+    // start and knows no time zone: its times are the local times the program
+    // sees, the same on every machine, without daylight-saving changes.
     ScenarioPlayer(const Scenario& scenario, Dialogs& dialogs);
     ~ScenarioPlayer();
     ScenarioPlayer(const ScenarioPlayer&) = delete;
@@ -77,15 +79,27 @@ private:
         const ScenarioStep* step;
         std::int64_t deadlineMs;
     };
+    // Everything a scan's outcome depends on and leaves behind.
+    struct ScanState {
+        std::array<std::uint8_t, 4> bytes{}; // data, status, output byte, input bits
+        std::array<bool, 64> flags{};        // points, timers, counters, edges, events, flasher
+        std::array<std::int32_t, 4> counts{};
+        long logWrites = 0;
+        qsizetype sounds = 0;
+        bool operator==(const ScanState&) const = default;
+    };
 
     void atYield();
+    // The clock has moved: ticks the timers that are due and performs the
+    // steps whose time has come.
+    void reachNow();
     void perform(const ScenarioStep& step);
     // Empty when the expectation holds now, else what was seen.
     QString unmet(const Expectation& e) const;
     void checkWatches();
     void fail(const ScenarioStep& step, std::int64_t atMs, const QString& text);
     void scanEnded();
-    QByteArray fingerprint() const;
+    ScanState scanState() const;
     void jumpToNextMoment();
     bool finished() const { return next_ == scenario_.steps.size() && watches_.empty(); }
 
@@ -106,7 +120,9 @@ private:
     std::uint64_t scansSeen_ = 0;
     // Something came from outside the scan since the last scan ended.
     bool disturbed_ = true;
-    QByteArray lastFingerprint_;
+    ScanState lastState_;
+    // The clock moved since the timers and the steps were last looked at.
+    bool clockMoved_ = true;
 };
 
 } // namespace zendrell

@@ -107,17 +107,17 @@ TEST_F(BrokenMotor, WritesJunitXmlWithATestCasePerScenarioAndAFailurePerExpectat
             path << xml.name().toString();
             const auto a = xml.attributes();
             if (path == QStringList{"testsuites", "testsuite"}) {
-                suiteTests = a.value(u"tests").toString();
-                suiteFailures = a.value(u"failures").toString();
+                suiteTests = a.value(QLatin1String("tests")).toString();
+                suiteFailures = a.value(QLatin1String("failures")).toString();
             } else if (path == QStringList{"testsuites", "testsuite", "testcase"}) {
-                cases << a.value(u"name").toString();
-                EXPECT_EQ(a.value(u"classname").toString(), QStringLiteral("motor.prg"));
-                EXPECT_FALSE(a.value(u"time").isEmpty());
+                cases << a.value(QLatin1String("name")).toString();
+                EXPECT_EQ(a.value(QLatin1String("classname")).toString(), QStringLiteral("motor.prg"));
+                EXPECT_FALSE(a.value(QLatin1String("time")).isEmpty());
                 failuresPerCase << 0;
             } else if (path == QStringList{"testsuites", "testsuite", "testcase", "failure"}) {
                 ++failuresPerCase.last();
                 if (firstFailure.isEmpty())
-                    firstFailure = a.value(u"message").toString();
+                    firstFailure = a.value(QLatin1String("message")).toString();
             }
         } else if (token == QXmlStreamReader::EndElement) {
             path.removeLast();
@@ -169,9 +169,11 @@ TEST(CheckTool, TellsEveryMistakeWithItsExitStatus)
     for (const auto& c : cases) {
         const Checked got = check(c.args);
         EXPECT_EQ(got.status, c.status) << c.args.join(u' ').toStdString() << "\n" << got.out.toStdString() << got.err.toStdString();
-        EXPECT_TRUE(got.err.startsWith(c.err)) << c.args.join(u' ').toStdString() << ": " << got.err.toStdString();
-        if (c.err.isEmpty())
-            EXPECT_EQ(got.err.toStdString(), "");
+        if (c.err.isEmpty()) {
+            EXPECT_EQ(got.err.toStdString(), "") << c.args.join(u' ').toStdString();
+        } else {
+            EXPECT_TRUE(got.err.startsWith(c.err)) << c.args.join(u' ').toStdString() << ": " << got.err.toStdString();
+        }
     }
     EXPECT_FALSE(QFile::exists(unwritable));
 }

@@ -50,7 +50,7 @@ protected:
     }
 
     QTemporaryDir tmp;
-    FakeDialogs dialogs;
+    test::FakeDialogs dialogs;
     Scenario scenario;
     std::unique_ptr<ScenarioPlayer> player;
     ScenarioOutcome outcome;
@@ -123,37 +123,38 @@ TEST_F(PlayerFixture, RunsAcrossTheNewYearsMidnight)
                             "at 179.5 expect input 61 on\n"
                             "at 180.5 expect input 61 off\n"),
              QStringLiteral("input 61 out 1\ninput 61 out 51\n"), QStringLiteral("Event1=Happy new year\n"), dates);
-    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(failures.join(u'\n').toStdString(), "");
     EXPECT_EQ(outcome.passed, 7);
     EXPECT_EQ(player->clock().now().date(), QDate(2027, 1, 1));
 }
 
 TEST_F(PlayerFixture, PlaysADayInSimulatedTime)
 {
-    // Daily event 1 from 20:00 for 180 minutes; the flasher (1 s) on output 2
-    // ticks all day long.
+    // Daily event 1 from 20:00 for 180 minutes; the flasher (10 s) on output
+    // 2 ticks all day long, and its phase at 20:00 shows no tick came late.
     const QString daily = QStringLiteral("[Daily]\nTime1=20:00\n[OnFor]\nTime1=180\n");
     const QStringList failures = play(QStringLiteral("start 2026-06-01 00:00:00\n"
                                                      "at 71999.5 expect data 00000010\n"
                                                      "at 72000.5 expect data 00000001\n"
-                                                     "at 72001.5 expect data 00000011\n"
+                                                     "at 72010.5 expect data 00000011\n"
                                                      "at 82799.5 expect data 00000011\n"
                                                      "at 82800.5 expect data 00000000\n"
                                                      "at 86399.5 expect input 71 off\n"),
-                                      QStringLiteral("input 71 out 1\ninput 99 out 2\n"), QStringLiteral("Flash=1000\n"),
+                                      QStringLiteral("input 71 out 1\ninput 99 out 2\n"), QStringLiteral("Flash=10000\n"),
                                       daily);
-    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(failures.join(u'\n').toStdString(), "");
     EXPECT_EQ(outcome.passed, 6);
 }
 
 TEST_F(PlayerFixture, ARunThatEndsEarlyFailsWhatItNeverReached)
 {
-    // Output 16 is no output: the run stops with an error when input 1 comes.
+    // Timer 1's preset does not convert: the run stops with an error when
+    // input 1 starts the timer.
     const QStringList failures = play(QStringLiteral("at 0.2 expect out 1 off\n"
                                                      "at 0.5 pins 15=1\n"
                                                      "at 0.5 within 3 expect out 2 on\n"
                                                      "at 1.0 expect out 1 on\n"),
-                                      QStringLiteral("input 1 out 1\ninput 1 out\n"));
+                                      QStringLiteral("input 1 out 21\ninput 21 out 1\n"), QStringLiteral("Timer1=soon\n"));
     ASSERT_EQ(failures.size(), 2) << failures.join(u'\n').toStdString();
     EXPECT_TRUE(failures[0].startsWith(QStringLiteral("3: at 3.5 s expected out 2 on within 3.0 s, but the run had ended at 0.5")))
         << failures[0].toStdString();
@@ -161,6 +162,7 @@ TEST_F(PlayerFixture, ARunThatEndsEarlyFailsWhatItNeverReached)
         << failures[1].toStdString();
     EXPECT_TRUE(outcome.endedByItself);
     EXPECT_EQ(outcome.passed, 1);
+    EXPECT_FALSE(dialogs.boxes.empty());
 }
 
 } // namespace
