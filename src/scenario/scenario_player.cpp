@@ -97,20 +97,25 @@ void ScenarioPlayer::atYield()
     }
 }
 
-void ScenarioPlayer::reachNow()
+bool ScenarioPlayer::reachNow()
 {
     // A timer comes due and a step's time comes only as the clock moves.
     clockMoved_ = false;
     const std::int64_t now = clock_.monotonicMs();
+    bool changed = false;
     if (const auto due = timers_.nextDueMs(); due && *due <= now) {
         // A tick that changes nothing a scan reads (the scan meter's) does
         // not keep the clock from jumping.
         const ScanState before = scanState();
         timers_.fireDue();
-        disturbed_ = disturbed_ || !(scanState() == before);
+        changed = !(scanState() == before);
     }
-    while (next_ < scenario_.steps.size() && scenario_.steps[next_].atMs <= now)
+    while (next_ < scenario_.steps.size() && scenario_.steps[next_].atMs <= now) {
         perform(scenario_.steps[next_++]);
+        changed = true;
+    }
+    disturbed_ = disturbed_ || changed;
+    return changed;
 }
 
 void ScenarioPlayer::perform(const ScenarioStep& step)
@@ -264,24 +269,31 @@ void ScenarioPlayer::scanEnded()
 
 void ScenarioPlayer::jumpToNextMoment()
 {
-    const std::int64_t now = clock_.monotonicMs();
-    // The calendar's next moment is on the local clock: the simulated one
-    // moves both clocks together. Without one (the clock has passed it, or
-    // no evaluation step has read the calendar yet) a flag may change now.
-    const auto calendar = session_.schedule().nextPossibleChange();
-    if (!calendar)
-        return;
-    std::int64_t target = std::min(now + MaxJumpMs, now + (*calendar - clock_.localMs()));
-    if (next_ < scenario_.steps.size())
-        target = std::min(target, scenario_.steps[next_].atMs);
-    for (const Watch& w : watches_)
-        target = std::min(target, w.deadlineMs);
-    if (const auto due = timers_.nextDueMs())
-        target = std::min(target, *due);
-    if (target > now) {
+    for (;;) {
+        const std::int64_t now = clock_.monotonicMs();
+        // The calendar's next moment is on the local clock: the simulated
+        // one moves both clocks together. Without one (the clock has passed
+        // it, or no evaluation step has read the calendar yet) a flag may
+        // change now.
+        const auto calendar = session_.schedule().nextPossibleChange();
+        if (!calendar)
+            return;
+        std::int64_t target = std::min(now + MaxJumpMs, now + (*calendar - clock_.localMs()));
+        if (next_ < scenario_.steps.size())
+            target = std::min(target, scenario_.steps[next_].atMs);
+        for (const Watch& w : watches_)
+            target = std::min(target, w.deadlineMs);
+        const std::int64_t untilTimers = target;
+        if (const auto due = timers_.nextDueMs())
+            target = std::min(target, *due);
+        if (target <= now)
+            return;
         // At the moment itself, as a tick comes when its timer is due.
         clock_.advance(target - now);
-        reachNow();
+        // Ticks that changed nothing leave the scan as steady as it was:
+        // on to the next moment without scanning.
+        if (reachNow() || target == untilTimers)
+            return;
     }
 }
 

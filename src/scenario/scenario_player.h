@@ -91,8 +91,8 @@ private:
 
     void atYield();
     // The clock has moved: ticks the timers that are due and performs the
-    // steps whose time has come.
-    void reachNow();
+    // steps whose time has come. Returns whether that changed anything.
+    bool reachNow();
     void perform(const ScenarioStep& step);
     // Empty when the expectation holds now, else what was seen.
     QString unmet(const Expectation& e) const;
