@@ -209,11 +209,15 @@ int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& 
         const ScenarioOutcome outcome =
             player.play([&](Session& session) { return runHeadless(session, dialogs, run, hooks); });
         saidStream.flush();
-        const QStringList messages = said.split(u'\n', Qt::SkipEmptyParts);
+        // The runner's own messages, without its name.
+        QStringList messages = said.split(u'\n', Qt::SkipEmptyParts);
+        for (QString& m : messages) {
+            if (m.startsWith(QStringLiteral("zendrell-run: ")))
+                m.remove(0, 14);
+        }
         if (!started) {
-            err << "zendrell-check: " << QFile::decodeName(options->program) << " cannot be run\n";
-            for (const QString& m : messages)
-                err << m << "\n";
+            err << "zendrell-check: " << QFile::decodeName(options->program) << " cannot be run: "
+                << messages.join(QStringLiteral("; ")) << "\n";
             err.flush();
             return BadArgumentsExitStatus;
         }

@@ -161,7 +161,8 @@ TEST(CheckTool, TellsEveryMistakeWithItsExitStatus)
          "zendrell-check: " + bad + ":2: the times go back: 0.5 after a later line\nzendrell-check: " + bad
              + ":3: '3=1': pin 3 is not an input pin (10, 11, 12, 13 or 15)\n"},
         {{motor, tmp.filePath("none.scenario")}, 2, "zendrell-check: " + tmp.filePath("none.scenario") + ": cannot be read"},
-        {{noCode, fine}, 2, "zendrell-check: " + noCode + " cannot be run\n"},
+        {{noCode, fine}, 2, "zendrell-check: " + noCode + " cannot be run: Zendrell: Cannot open file \""},
+        {{tmp.filePath("none.prg"), fine}, 2, "zendrell-check: " + tmp.filePath("none.prg") + " cannot be run: Cannot open file"},
         {{"--junit", unwritable, motor, fine}, 2, "zendrell-check: cannot write " + unwritable},
         {{motor, fine, failing}, 1, ""},
         {{"--", motor, exampleFile("motor", ".scenario")}, 0, ""},
