@@ -238,6 +238,7 @@ int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& 
             for (const QString& m : messages)
                 out << scenario.file << ": the program said: " << m << "\n";
         }
+        out.flush(); // each scenario's lines as it ends: a set of many runs a while
         passed += result.passed;
         failed += static_cast<int>(result.failures.size());
         results.push_back(result);
