@@ -30,6 +30,8 @@ and date-and-time and daily events beside the real points.
 
 Without a parallel port it runs on a simulated port, driven from the window
 or with zendrell-port. zendrell-run runs a controller program without a
-window, for example as a system service (an example unit is included).")
+window, for example as a system service (an example unit is included).
+zendrell-check plays scenarios against a program in simulated time and
+reports what failed, for users, teachers and continuous integration.")
 
 include(CPack)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace zendrell {
 
@@ -36,6 +37,18 @@ public:
     // The date events, then the daily events. Throws ConversionError on a
     // text that does not read, after updating the flags before it.
     void refresh();
+    // The first clock reading (local milliseconds, as Clock::localMs) at
+    // which a refresh could change a flag, as the last full refresh found it;
+    // nothing when the clock reads outside that span now (before a refresh,
+    // after an edit or a clock set back, with a text that does not read).
+    // Simulated time may jump to it.
+    std::optional<std::int64_t> nextPossibleChange() const
+    {
+        const std::int64_t now = clock_.localMs();
+        if (now >= quietFrom_ && now < quietUntil_)
+            return quietUntil_;
+        return std::nullopt;
+    }
     // Off: refresh() does nothing (the benchmark's measure of the scan cycle
     // without the calendar).
     void setRefreshEnabled(bool on) { refreshEnabled_ = on; }

@@ -1,7 +1,7 @@
 // Each example loads and runs in the real zendrell-run, and a SIGTERM ends it
 // cleanly.
 #include "example_files.h"
-#include "scenario.h"
+#include "scenario/scenario.h"
 
 #include "app/runner_process.h"
 

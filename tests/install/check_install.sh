@@ -20,7 +20,7 @@ if ! DESTDIR="$stage" cmake --install "$build" --prefix /usr >"$build/install-st
     exit 1
 fi
 
-programs=(zendrell-run zendrell-port)
+programs=(zendrell-run zendrell-port zendrell-check)
 expected=(share/zendrell/zendrell-run@.service share/doc/zendrell/copyright share/doc/zendrell/changelog.gz)
 if [ "$gui" = ON ]; then
     programs+=(zendrell)
@@ -36,21 +36,22 @@ for f in "${expected[@]}"; do
     [ -f "$usr/$f" ] || fail "$f is not installed"
 done
 
-# The examples, file for file as they are in the source, but for what only
-# the source tree needs (test scenarios, the script that makes the sound, git
-# settings) and the README, which speaks to an installed package.
+# The examples, file for file as they are in the source (their scenarios
+# too, for zendrell-check), but for what only the source tree needs (the
+# script that makes the sound, git settings) and the README, which speaks to
+# an installed package.
 if [ -d "$source/examples" ]; then
     while IFS= read -r -d '' f; do
         rel="${f#"$source/examples/"}"
         installed="$usr/share/zendrell/examples/$rel"
         case "$rel" in
-            *.scenario | *.py | .git*) [ ! -e "$installed" ] || fail "examples/$rel is installed" ;;
+            *.py | .git*) [ ! -e "$installed" ] || fail "examples/$rel is installed" ;;
             README.md) [ -f "$installed" ] || fail "examples/README.md is not installed" ;;
             *) cmp -s "$f" "$installed" || fail "examples/$rel is not installed as it is" ;;
         esac
     done < <(find "$source/examples" -type f -print0)
     readme="$usr/share/zendrell/examples/README.md"
-    if grep -nE 'build/src/app|\.scenario|<!--' "$readme"; then
+    if grep -nE 'build/src/app|<!--' "$readme"; then
         fail "the installed examples' README speaks of the source tree"
     fi
     grep -q '/usr/share/zendrell/examples' "$readme" || fail "the installed examples' README does not say where they are"

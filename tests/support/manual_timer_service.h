@@ -1,30 +1,5 @@
 #pragma once
 
-#include "manual_clock.h"
-#include "base/timer_service.h"
-
-#include <vector>
-
-namespace zendrell {
-
-// Interval timers on a ManualClock. A timer that is due ticks when
-// fireDue() runs, which a test pump calls at every yield: so "the tick comes
-// at the next yield after it is due" holds exactly as in the window.
-class ManualTimerService final : public TimerService {
-public:
-    explicit ManualTimerService(const Clock& clock) : clock_(clock) {}
-    ~ManualTimerService() override;
-
-    std::unique_ptr<IntervalTimer> createTimer(std::function<void()> onTick) override;
-
-    // Ticks every enabled timer whose next tick is due, once each.
-    void fireDue();
-
-private:
-    class Timer;
-    friend class Timer;
-    const Clock& clock_;
-    std::vector<Timer*> timers_;
-};
-
-} // namespace zendrell
+// The timers on the manual clock are the product's simulated timers
+// (zendrell-check plays scenarios on them); the tests use the same ones.
+#include "simulation/manual_timer_service.h"

@@ -23,6 +23,12 @@ public:
         }
     }
 
+    // The next tick's moment while the timer ticks.
+    std::optional<std::int64_t> nextTick() const
+    {
+        return ticking() && owner_ ? std::optional<std::int64_t>(due_) : std::nullopt;
+    }
+
     ManualTimerService* owner_;
 
 private:
@@ -57,6 +63,20 @@ void ManualTimerService::fireDue()
         if (std::find(timers_.begin(), timers_.end(), t) != timers_.end())
             t->fireIfDue();
     }
+}
+
+} // namespace zendrell
+
+namespace zendrell {
+
+std::optional<std::int64_t> ManualTimerService::nextDueMs() const
+{
+    std::optional<std::int64_t> next;
+    for (const Timer* t : timers_) {
+        if (const auto due = t->nextTick(); due && (!next || *due < *next))
+            next = due;
+    }
+    return next;
 }
 
 } // namespace zendrell
