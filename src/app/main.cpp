@@ -97,9 +97,10 @@ int main(int argc, char* argv[])
     std::unique_ptr<MqttClient> mqtt;
     if (mqttOptions.enabled()) {
         MqttClient::Hooks mqttHooks;
-        mqttHooks.status = [&window](const QString& line, bool) {
+        mqttHooks.status = [&window](const QString& line, bool, bool repeated) {
             window.setMqttStatus(line);
-            QTextStream(stderr) << line << '\n';
+            if (!repeated)
+                QTextStream(stderr) << line << '\n';
         };
         mqttHooks.log = [&controller](const QString& line) { controller.writeNotice(line); };
         mqtt = std::make_unique<MqttClient>(controller, mqttOptions, std::move(mqttHooks));

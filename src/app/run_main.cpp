@@ -80,8 +80,9 @@ int main(int argc, char** argv)
     std::unique_ptr<MqttClient> mqtt;
     if (runOptions.mqtt.enabled()) {
         MqttClient::Hooks mqttHooks;
-        mqttHooks.status = [&messages](const QString& line, bool problem) {
-            messages.write(problem ? MessagePriority::Warning : MessagePriority::Info, line);
+        mqttHooks.status = [&messages](const QString& line, bool problem, bool repeated) {
+            if (!repeated)
+                messages.write(problem ? MessagePriority::Warning : MessagePriority::Info, line);
         };
         mqttHooks.log = [&messages](const QString& line) { messages.warning(line); };
         mqtt = std::make_unique<MqttClient>(controller, runOptions.mqtt, std::move(mqttHooks));

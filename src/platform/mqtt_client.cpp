@@ -300,27 +300,22 @@ private:
         const int seconds = retrySeconds_;
         retrySeconds_ = std::min(retrySeconds_ * 2, MaxRetrySeconds);
         retry_.start(seconds * 1000);
-        // Said once per change: a new reason, or a connection lost.
-        if (wasConnected || reason != lastFailure_) {
-            report(QStringLiteral("MQTT: cannot reach %1 (%2), trying again in %3 s")
-                       .arg(options_.brokerText(), reason)
-                       .arg(seconds),
-                   true);
-        } else {
-            status_ = QStringLiteral("MQTT: cannot reach %1 (%2), trying again in %3 s")
-                          .arg(options_.brokerText(), reason)
-                          .arg(seconds);
-        }
+        // Said once per change (a new reason, or a connection lost); the
+        // same failure again only updates the status line.
+        report(QStringLiteral("MQTT: cannot reach %1 (%2), trying again in %3 s")
+                   .arg(options_.brokerText(), reason)
+                   .arg(seconds),
+               true, !wasConnected && reason == lastFailure_);
         lastFailure_ = reason;
     }
 
-    void report(const QString& line, bool problem)
+    void report(const QString& line, bool problem, bool repeated = false)
     {
         if (!problem)
             lastFailure_.clear();
         status_ = line;
         if (hooks_.status)
-            hooks_.status(line, problem);
+            hooks_.status(line, problem, repeated);
     }
 
     MqttOptions options_;

@@ -24,8 +24,10 @@ public:
 
     struct Hooks {
         // The status line changed: "MQTT: connected to ..." or "MQTT: cannot
-        // reach ... (reason), trying again in N s"; `problem` for the latter.
-        std::function<void(const QString& line, bool problem)> status;
+        // reach ... (reason), trying again in N s"; `problem` for the latter,
+        // `repeated` when only the time to the next try changed (a line for
+        // the status bar, not for standard error).
+        std::function<void(const QString& line, bool problem, bool repeated)> status;
         // A line for the log: an ignored message, once per topic.
         std::function<void(const QString& line)> log;
     };
