@@ -129,7 +129,20 @@ private:
             report(QStringLiteral("MQTT: cannot read the CA certificates %1").arg(options_.caFile), true);
             return false;
         }
-        SSL_CTX_set_verify(sslContext_, SSL_VERIFY_PEER, nullptr);
+        // The reason a certificate is refused, for the status line.
+        SSL_CTX_set_app_data(sslContext_, this);
+        SSL_CTX_set_verify(sslContext_, SSL_VERIFY_PEER, [](int ok, X509_STORE_CTX* store) {
+            if (!ok) {
+                auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+                auto* self = ssl ? static_cast<Impl*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl))) : nullptr;
+                if (self) {
+                    self->verifyError_ = QStringLiteral("certificate verify failed: %1")
+                                             .arg(QString::fromUtf8(X509_verify_cert_error_string(
+                                                 X509_STORE_CTX_get_error(store))));
+                }
+            }
+            return ok;
+        });
         // The client connects to the address it looked up: the name the
         // certificate must carry is the one the user gave.
         X509_VERIFY_PARAM* param = SSL_CTX_get0_param(sslContext_);
@@ -165,10 +178,11 @@ private:
     void connectTo(const QHostAddress& address)
     {
         lastLibraryError_.clear();
+        verifyError_.clear();
         const QByteArray text = address.toString().toLatin1();
         const int rc = mosquitto_connect_async(mosq_, text.constData(), options_.brokerPort(), KeepAliveSeconds);
         if (rc != MOSQ_ERR_SUCCESS && mosquitto_socket(mosq_) < 0)
-            return fail(mosquittoText(rc));
+            return fail(reasonOf(rc));
         watch();
         connectDeadline_.start(ConnectTimeoutMs);
     }
@@ -225,18 +239,27 @@ private:
             return fail(refusal_);
         }
         if (rc != MOSQ_ERR_SUCCESS && rc != MOSQ_ERR_CONN_PENDING) {
-            QString reason = mosquittoText(rc);
-            if ((rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE) && !lastLibraryError_.isEmpty())
-                reason = lastLibraryError_;
-            if (rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NO_CONN)
-                reason = connected_ ? QStringLiteral("connection lost") : QStringLiteral("connection closed");
-            return fail(reason);
+            return fail(reasonOf(rc));
         }
         if (mosquitto_socket(mosq_) != socket_) {
-            return fail(lastLibraryError_.isEmpty() ? QStringLiteral("connection lost") : lastLibraryError_);
+            return fail(!verifyError_.isEmpty()       ? verifyError_
+                        : lastLibraryError_.isEmpty() ? QStringLiteral("connection lost")
+                                                      : lastLibraryError_);
         }
         if (writable_)
             writable_->setEnabled(mosquitto_want_write(mosq_));
+    }
+
+    // Why a call into the library failed, in the most telling words there are.
+    QString reasonOf(int rc) const
+    {
+        if (!verifyError_.isEmpty())
+            return verifyError_;
+        if ((rc == MOSQ_ERR_TLS || rc == MOSQ_ERR_TLS_HANDSHAKE) && !lastLibraryError_.isEmpty())
+            return lastLibraryError_;
+        if (rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NO_CONN)
+            return connected_ ? QStringLiteral("connection lost") : QStringLiteral("connection closed");
+        return mosquittoText(rc);
     }
 
     void onConnack(int rc)
@@ -338,6 +361,7 @@ private:
     bool refused_ = false;
     QString refusal_;
     QString lastLibraryError_;
+    QString verifyError_;
     QString lastFailure_;
     QString status_;
 };

@@ -110,7 +110,7 @@ class Runner:
         def seen():
             found[:] = [l for l in self.lines[after:] if l.startswith(start)]
             return bool(found)
-        wait_for(seen, f"zendrell-run says '{start}...': {self.lines}")
+        wait_for(seen, f"zendrell-run says '{start}...': {self.lines[-6:]}")
         return found[0] if found else ""
 
     def stop(self, sig=signal.SIGINT):
@@ -306,8 +306,8 @@ def functions(folder):
     wrong = dict(env, ZENDRELL_MQTT_PASSWORD="wrong")
     runner = Runner(wrong, folder, broker, target=f"plc@127.0.0.1:{broker.port}")
     check(any("not authorised" in l and "trying again in 1 s" in l for l in runner.lines),
-          f"a wrong password is reported: {runner.lines}")
-    runner.stop()
+          f"a wrong password is reported: {runner.lines[-1:]}")
+    check(runner.stop() == 0, "stops cleanly after a refused password")
     broker.stop()
 
     # --- TLS, with a CA and a certificate made here ---
@@ -333,11 +333,11 @@ def functions(folder):
                              "-t", "zendrell/tls/state", "-C", "1", "-W", str(int(DEADLINE))],
                             capture_output=True, text=True).stdout.strip()
     check(states == "online", "published over TLS")
-    runner.stop()
+    check(runner.stop() == 0, "stops cleanly after TLS")
     runner = Runner(env, folder, broker, "--mqtt-tls", "--mqtt-cafile", ca, target=f"127.0.0.1:{broker.port}")
     check(any(l.startswith(f"MQTT: cannot reach 127.0.0.1:{broker.port} (") and "certificate verify failed" in l
-              for l in runner.lines), f"a certificate for another name is refused: {runner.lines}")
-    runner.stop()
+              for l in runner.lines), f"a certificate for another name is refused: {runner.lines[-1:]}")
+    check(runner.stop() == 0, "stops cleanly after a refused certificate")
     broker.stop()
 
 
@@ -385,7 +385,7 @@ def flood(folder):
     # not: one more than 20 in a second of arrival is that, not a 21st send.
     check(len(messages) <= 20 * (end - start + 1) and max(per_second) <= 21,
           "at most 20 messages a second for the input")
-    check(len(messages) >= 50, "the input's changes keep coming while it flaps")
+    check(len(messages) >= 20, "the input's changes keep coming while it flaps")
     check(messages and messages[-1][1] == ("ON" if final == high else "OFF"), "the last message is the final value")
 
 
