@@ -209,7 +209,7 @@ QByteArray MqttFeed::discoveryPayload(const Entity& e) const
     return QJsonDocument(config).toJson(QJsonDocument::Compact);
 }
 
-void MqttFeed::setPortText(const QString& text) { portText_ = text; }
+void MqttFeed::setPortText(const QString& text) { portText_ = text.toUtf8(); }
 
 void MqttFeed::connected()
 {
@@ -244,7 +244,7 @@ void MqttFeed::readController()
         }
         case Kind::Port:
             if (!portText_.isEmpty())
-                t.current = portText_.toUtf8();
+                t.current = portText_;
             break;
         case Kind::Discovery:
             break;

@@ -115,7 +115,7 @@ private:
     QByteArray base_;
     std::vector<Topic> topics_;
     std::vector<Entity> entities_;
-    QString portText_;
+    QByteArray portText_;
     std::array<QString, 6> inputLabels_;
     std::array<QString, 9> outputLabels_;
     bool labelsRead_ = false;

@@ -54,6 +54,8 @@ public:
         clock_.start();
         const QByteArray clientId = "zendrell-" + options.node.toUtf8();
         mosq_ = mosquitto_new(clientId.constData(), true, this);
+        if (!mosq_)
+            return; // start() says so
         mosquitto_connect_callback_set(mosq_, [](mosquitto*, void* self, int rc) {
             static_cast<Impl*>(self)->onConnack(rc);
         });
@@ -90,19 +92,22 @@ public:
     {
         if (lookupId_ >= 0)
             QHostInfo::abortHostLookup(lookupId_);
-        if (connected_) {
+        if (connected_ && mosq_) {
             // Said before going, so that the will is not needed.
             publish({feed_.stateTopic(), "offline", 1, true});
             mosquitto_disconnect(mosq_);
         }
         unwatch(true);
-        mosquitto_destroy(mosq_);
+        if (mosq_)
+            mosquitto_destroy(mosq_);
         if (sslContext_)
             SSL_CTX_free(sslContext_);
     }
 
     void start()
     {
+        if (!mosq_)
+            return report(QStringLiteral("MQTT: cannot start the client: %1").arg(errnoText(errno)), true);
         if (options_.tls && !setUpTls())
             return;
         lookUp();
