@@ -231,17 +231,14 @@ void MqttFeed::readController()
         switch (t.kind) {
         case Kind::Input:
             if (t.point > 5 || realInputs)
-                t.current = inputs[static_cast<std::size_t>(t.point - 1)] ? On : Off;
+                t.currentValue = inputs[static_cast<std::size_t>(t.point - 1)];
             break;
         case Kind::Output:
-            t.current = outputs[static_cast<std::size_t>(t.point - 1)] ? On : Off;
+            t.currentValue = outputs[static_cast<std::size_t>(t.point - 1)];
             break;
-        case Kind::Count: {
-            const QByteArray count = QByteArray::number(controller_.counters().value(t.point - 30));
-            if (count != t.current)
-                t.current = count;
+        case Kind::Count:
+            t.currentValue = controller_.counters().value(t.point - 30);
             break;
-        }
         case Kind::Port:
             if (!portText_.isEmpty())
                 t.current = portText_;
@@ -287,14 +284,24 @@ std::vector<MqttMessage> MqttFeed::due(std::int64_t nowMs)
     std::vector<MqttMessage> out;
     holdingBack_ = false;
     for (Topic& t : topics_) {
-        if (t.current.isNull() || (t.everSent && t.current == t.sent))
+        const bool byValue = t.kind == Kind::Input || t.kind == Kind::Output || t.kind == Kind::Count;
+        if (byValue ? t.currentValue == NoValue || (t.everSent && t.currentValue == t.sentValue)
+                    : t.current.isNull() || (t.everSent && t.current == t.sent))
             continue;
         if (t.everSent && nowMs - t.sentAt < MinIntervalMs) {
             holdingBack_ = true;
             continue;
         }
-        out.push_back({t.topic, t.current, t.qos, true});
-        t.sent = t.current;
+        if (byValue) {
+            const QByteArray payload = t.kind == Kind::Count ? QByteArray::number(t.currentValue)
+                                       : t.currentValue     ? On
+                                                            : Off;
+            out.push_back({t.topic, payload, t.qos, true});
+            t.sentValue = t.currentValue;
+        } else {
+            out.push_back({t.topic, t.current, t.qos, true});
+            t.sent = t.current;
+        }
         t.sentAt = nowMs;
         t.everSent = true;
     }

@@ -80,11 +80,16 @@ public:
 
 private:
     enum class Kind : std::uint8_t { Input, Output, Count, Port, Discovery };
+    static constexpr std::int64_t NoValue = INT64_MIN;
     struct Topic {
         QByteArray topic;
         Kind kind;
         int point = 0; // point number, or the entity of a discovery message
         int qos = 0;
+        // Points and counts as numbers (NoValue: not known yet), the rest as
+        // their payloads: comparing them costs the poll next to nothing.
+        std::int64_t currentValue = NoValue;
+        std::int64_t sentValue = NoValue;
         QByteArray current;
         QByteArray sent;
         std::int64_t sentAt = 0;
