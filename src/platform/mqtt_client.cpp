@@ -176,7 +176,10 @@ private:
             lookupId_ = -1;
             if (info.error() != QHostInfo::NoError || info.addresses().isEmpty())
                 return fail(info.errorString());
-            connectTo(info.addresses().first());
+            // "localhost" may name ::1 first and the broker listen on
+            // 127.0.0.1 alone: each address is tried in turn.
+            untried_ = info.addresses();
+            connectTo(untried_.takeFirst());
         });
     }
 
@@ -325,6 +328,9 @@ private:
         connectDeadline_.stop();
         unwatch();
         mosquitto_disconnect(mosq_);
+        if (!wasConnected && !untried_.isEmpty())
+            return connectTo(untried_.takeFirst());
+        untried_.clear();
         const int seconds = retrySeconds_;
         retrySeconds_ = std::min(retrySeconds_ * 2, MaxRetrySeconds);
         retry_.start(seconds * 1000);
@@ -367,6 +373,7 @@ private:
     QString refusal_;
     QString lastLibraryError_;
     QString verifyError_;
+    QList<QHostAddress> untried_;
     QString lastFailure_;
     QString status_;
 };
