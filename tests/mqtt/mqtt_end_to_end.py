@@ -7,7 +7,7 @@ configuration in a temporary folder, and stopped at the end. zendrell-run runs
 examples/alarm.prg (its labels name the entities) on a simulated port (a
 private XDG_RUNTIME_DIR) that zendrell-port or this script drives.
 
-Usage: mqtt_end_to_end.py ZENDRELL_RUN ZENDRELL_PORT EXAMPLES_DIR [functions|flood]
+Usage: mqtt_end_to_end.py ZENDRELL_RUN ZENDRELL_PORT EXAMPLES_DIR [functions|flood [ZENDRELL|none]]
 """
 import getpass
 import json
@@ -23,6 +23,7 @@ import time
 
 RUN, PORT_TOOL, EXAMPLES = (os.path.abspath(a) for a in sys.argv[1:4])
 PART = sys.argv[4] if len(sys.argv) > 4 else "functions"
+WINDOW = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[5] != "none" else None
 BROKER = "/usr/sbin/mosquitto"
 DEADLINE = 15.0  # seconds to wait for another process (a loaded machine, the sanitizers)
 # The retained topics of a node: state, 40 inputs, 33 outputs, 4 counts, port.
@@ -283,6 +284,21 @@ def functions(folder):
              and retained(broker, "zendrell/west/input/1", 1).get("zendrell/west/input/1") == "ON",
              "each node publishes its own controller")
     check(a.stop() == 0 and b.stop() == 0, "two controllers on one broker")
+
+    # --- The window, with the labels of the program it loads ---
+    if WINDOW:
+        window = subprocess.Popen([WINDOW, "--mqtt", f"127.0.0.1:{broker.port}", "--mqtt-node", "panel", "alarm.prg"],
+                                  cwd=folder, env=dict(env, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=folder),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        topic = "homeassistant/binary_sensor/zendrell_panel/input_1/config"
+        wait_for(lambda: retained(broker, "zendrell/panel/state", 1).get("zendrell/panel/state") == "online",
+                 "the window connects")
+        config = retained(broker, topic, 1).get(topic, "{}")
+        check(json.loads(config).get("name") == "Key switch", "the window publishes, its labels naming the entities")
+        window.kill()
+        window.wait(DEADLINE)
+        wait_for(lambda: retained(broker, "zendrell/panel/state", 1).get("zendrell/panel/state") == "offline",
+                 "the will of the window killed")
     broker.stop()
 
     # --- A broker that wants a password ---
