@@ -3,12 +3,17 @@
 #include "support/memory_port.h"
 #include "window/session.h"
 #include "platform/modbus_server.h"
+#include "platform/mqtt_client.h"
 #include "platform/qt_event_pump.h"
 #include "platform/qt_timer_service.h"
 #include "modbus_client.h"
 #include "scan_program.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -37,11 +42,16 @@ public:
     {
         if (inner_)
             inner_->yield();
+        // Inputs changing: input 4 flips every 4096 yields (some thousand
+        // times a second).
+        if (port && (left & 4095) == 0)
+            port->set(633, static_cast<std::uint8_t>(port->at(633) ^ 0x40));
         if (--left == 0)
             controller->stop();
     }
     long left = 0;
     Controller* controller = nullptr;
+    MemoryPort* port = nullptr;
 
 private:
     EventPump* inner_;
@@ -102,9 +112,57 @@ private:
     std::atomic<std::uint64_t> requests_{0};
 };
 
+// Debian's broker on a free loopback port, and the controller's MQTT client
+// connected to it.
+class ConnectedMqttClient {
+public:
+    explicit ConnectedMqttClient(Controller& controller)
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QFile conf(folder_.filePath(QStringLiteral("mosquitto.conf")));
+        conf.open(QIODevice::WriteOnly);
+        conf.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence false\nuser %2\n")
+                       .arg(port)
+                       .arg(qEnvironmentVariable("USER", QStringLiteral("root")))
+                       .toUtf8());
+        conf.close();
+        broker_.setStandardErrorFile(QProcess::nullDevice());
+        broker_.start(QStringLiteral("/usr/sbin/mosquitto"), {QStringLiteral("-c"), conf.fileName()});
+        MqttOptions options;
+        options.host = QStringLiteral("127.0.0.1");
+        options.port = port;
+        options.node = QStringLiteral("bench");
+        QElapsedTimer waited;
+        waited.start();
+        // The broker takes a moment to listen: the client tries again.
+        client_ = std::make_unique<MqttClient>(controller, options, MqttClient::Hooks{});
+        client_->start();
+        while (!client_->connected() && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        if (!client_->connected())
+            qFatal("%s", qPrintable(client_->statusLine()));
+    }
+    ~ConnectedMqttClient()
+    {
+        client_.reset();
+        broker_.terminate();
+        broker_.waitForFinished();
+    }
+
+private:
+    QTemporaryDir folder_;
+    QProcess broker_;
+    std::unique_ptr<MqttClient> client_;
+};
+
 // modbusRate: -1 no server; else the server listens, with a client polling
 // that many times a second.
-void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbusRate = -1)
+// mqtt: -1 none; 0 inputs changing without a client; 1 inputs changing with
+// a connected MQTT client.
+void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbusRate = -1, int mqtt = -1)
 {
     MemoryPort port;
     SystemClock clock;
@@ -122,6 +180,11 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
     std::unique_ptr<PolledModbusServer> polled;
     if (modbusRate >= 0)
         polled = std::make_unique<PolledModbusServer>(controller, timers, modbusRate);
+    if (mqtt >= 0)
+        pump.port = &port;
+    std::unique_ptr<ConnectedMqttClient> client;
+    if (mqtt > 0)
+        client = std::make_unique<ConnectedMqttClient>(controller);
 
     std::uint64_t steps = 0;
     for (auto _ : state) {
@@ -146,6 +209,11 @@ void qtPumpModbus(benchmark::State& state)
 {
     QtEventPump qt;
     runScan(state, &qt, true, static_cast<int>(state.range(0)));
+}
+void qtPumpMqtt(benchmark::State& state)
+{
+    QtEventPump qt;
+    runScan(state, &qt, true, -1, static_cast<int>(state.range(0)));
 }
 
 // Forwards every yield to an inner pump and ends the polling after a number
@@ -217,6 +285,8 @@ BENCHMARK(engineNoCalendar)->Name("BM_Scan/engine_no_calendar")->Unit(benchmark:
 BENCHMARK(qtPump)->Name("BM_Scan/qt_pump")->Unit(benchmark::kMillisecond);
 // The server listening, with a client connected that polls 0 or 100 times a second.
 BENCHMARK(qtPumpModbus)->Name("BM_Scan/qt_pump_modbus")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+// Inputs changing, without (0) and with (1) an MQTT client connected to a broker.
+BENCHMARK(qtPumpMqtt)->Name("BM_Scan/qt_pump_mqtt")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

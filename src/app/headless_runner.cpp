@@ -64,6 +64,14 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
                 }
                 continue;
             }
+            QString mqttError;
+            if (takeMqttOption(texts, i, options.mqtt, mqttError)) {
+                if (!mqttError.isEmpty()) {
+                    *error = mqttError;
+                    return std::nullopt;
+                }
+                continue;
+            }
             *error = unrecognizedOption(a);
             return std::nullopt;
         }
@@ -78,7 +86,7 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
         *error = QStringLiteral("no code file given");
         return std::nullopt;
     }
-    if (!modbusOptionsComplete(options.modbus, *error))
+    if (!modbusOptionsComplete(options.modbus, *error) || !mqttOptionsComplete(options.mqtt, *error))
         return std::nullopt;
     return options;
 }
@@ -86,8 +94,9 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
 QString runnerHelpText()
 {
     return QStringLiteral(
-        "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT] CODE_FILE\n"
-        "  or:  zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT] PROGRAM.prg\n"
+        "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT]\n"
+        "                    [--mqtt [USER@]HOST[:PORT]] CODE_FILE\n"
+        "  or:  zendrell-run [OPTION]... PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
         "\n"
         "A code file runs with the window's start-up defaults (LPT2, inputs active\n"
@@ -99,14 +108,16 @@ QString runnerHelpText()
         "                   program file, in place of the port it names\n")
         + cycleHelpText()
         + modbusHelpText()
+        + mqttHelpText()
         + QStringLiteral(
         "  -h, --help       display this help and exit\n"
         "      --version    output version information and exit\n"
         "\n"
         "The event log goes to standard output. There is no status line: standard\n"
         "error gets one line per event (the files run, the port in use, where the\n"
-        "Modbus/TCP server listens, error texts), with the journal's priority in\n"
-        "front when standard error is the journal. SIGINT, SIGTERM or SIGHUP stops\n"
+        "Modbus/TCP server listens, the MQTT broker reached or not, error texts),\n"
+        "with the journal's priority in front when standard error is the journal.\n"
+        "SIGINT, SIGTERM or SIGHUP stops\n"
         "the run; a closed standard output does not. SIGUSR1 prints the scan\n"
         "statistics of the run to standard error: scans, scan time min/median/max,\n"
         "overruns.\n"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/modbus_options.h"
+#include "platform/mqtt_options.h"
 #include "runner_messages.h"
 #include "window/session.h"
 
@@ -19,6 +20,7 @@ struct RunnerOptions {
     QByteArray codeFile;
     bool portGiven = false; // --port was given
     ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
+    MqttOptions mqtt{};     // --mqtt and its options
     // --cycle: nanoseconds per scan; 0 scans without pause.
     std::int64_t cycleNs = 0;
     // Run the file, or print the help or the version and exit.

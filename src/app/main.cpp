@@ -10,6 +10,7 @@
 #include "ui/app_icon.h"
 #include "platform/command_line.h"
 #include "platform/modbus_server.h"
+#include "platform/mqtt_client.h"
 #include "window_arguments.h"
 #include "display_opening.h"
 
@@ -42,6 +43,15 @@ int main(int argc, char* argv[])
     // Qt aborts when it cannot open a display; the user gets one line and
     // exit status 1 instead. Its own words on the platform are kept until the
     // display is open, and shown only then.
+    // The broker's password: from a file only its owner reads, or the
+    // environment, never the command line.
+    MqttOptions mqttOptions = options->mqtt;
+    if (mqttOptions.enabled()
+        && !loadMqttPassword(mqttOptions, [](const char* name) { return qgetenv(name); }, error)) {
+        QTextStream(stderr) << argumentErrorLine(u"zendrell", error);
+        return BadArgumentsExitStatus;
+    }
+
     DisplayOpening displayOpening;
     QApplication app(argc, argv);
     displayOpening.opened();
@@ -80,9 +90,30 @@ int main(int argc, char* argv[])
     // The port in use, and why, in the window's status line; a port that
     // starts failing, and sounds that cannot be played, say so in the event
     // log.
-    host.followPort(controller, [&](const PortStatus& status) { window.setPortStatus(status); });
+    // The MQTT client: its status in the status line and on standard error,
+    // the messages it ignores in the event log. It connects once the
+    // controller is set up; made after the window and the session, it goes
+    // before them.
+    std::unique_ptr<MqttClient> mqtt;
+    if (mqttOptions.enabled()) {
+        MqttClient::Hooks mqttHooks;
+        mqttHooks.status = [&window](const QString& line, bool, bool repeated) {
+            window.setMqttStatus(line);
+            if (!repeated)
+                QTextStream(stderr) << line << '\n';
+        };
+        mqttHooks.log = [&controller](const QString& line) { controller.writeNotice(line); };
+        mqtt = std::make_unique<MqttClient>(controller, mqttOptions, std::move(mqttHooks));
+    }
+    host.followPort(controller, [&](const PortStatus& status) {
+        window.setPortStatus(status);
+        if (mqtt)
+            mqtt->setPortText(statusLine(status));
+    });
     host.followSound(controller);
     window.setPortStatus(host.port().status());
+    if (mqtt)
+        mqtt->setPortText(statusLine(host.port().status()));
     // The simulated port's input switches and data lines, under the lamps.
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));
 
@@ -96,6 +127,11 @@ int main(int argc, char* argv[])
         modbus = std::make_unique<ModbusServer>(controller, host.timers(), options->modbus);
         modbus->listen();
         window.setModbusStatus(modbus->statusLine());
+    }
+
+    if (mqtt) {
+        window.setMqttStatus(QStringLiteral("MQTT: connecting to %1").arg(mqttOptions.brokerText()));
+        mqtt->start();
     }
 
     window.show();

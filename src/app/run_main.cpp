@@ -8,6 +8,7 @@
 #include "terminal_text.h"
 #include "platform/command_line.h"
 #include "platform/modbus_server.h"
+#include "platform/mqtt_client.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -51,6 +52,15 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // The broker's password: from a file only its owner reads, or the
+    // environment, never the command line.
+    RunnerOptions runOptions = *options;
+    if (runOptions.mqtt.enabled()
+        && !loadMqttPassword(runOptions.mqtt, [](const char* name) { return qgetenv(name); }, error)) {
+        QTextStream(stderr) << argumentErrorLine(u"zendrell-run", error);
+        return BadArgumentsExitStatus;
+    }
+
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zendrell"));
     QTextStream out(stdout);
@@ -65,6 +75,19 @@ int main(int argc, char** argv)
     StreamLogView view(controller, out, messages);
     controller.setView(&view);
 
+    // The MQTT client, made before the port is followed so that it is told
+    // the port's status; it connects once the run starts.
+    std::unique_ptr<MqttClient> mqtt;
+    if (runOptions.mqtt.enabled()) {
+        MqttClient::Hooks mqttHooks;
+        mqttHooks.status = [&messages](const QString& line, bool problem, bool repeated) {
+            if (!repeated)
+                messages.write(problem ? MessagePriority::Warning : MessagePriority::Info, line);
+        };
+        mqttHooks.log = [&messages](const QString& line) { messages.warning(line); };
+        mqtt = std::make_unique<MqttClient>(controller, runOptions.mqtt, std::move(mqttHooks));
+    }
+
     // The port in use, and why, once per change.
     QString lastStatus;
     host.followPort(controller, [&](const PortStatus& status) {
@@ -72,6 +95,8 @@ int main(int argc, char** argv)
         if (line != lastStatus)
             messages.write(host.port().status().failing ? MessagePriority::Error : MessagePriority::Info, line);
         lastStatus = line;
+        if (mqtt)
+            mqtt->setPortText(line);
     });
 
     host.followSound(controller);
@@ -104,6 +129,8 @@ int main(int argc, char** argv)
             const bool listening = modbus->listen();
             messages.write(listening ? MessagePriority::Info : MessagePriority::Error, modbus->statusLine());
         }
+        if (mqtt)
+            mqtt->start();
     };
-    return runHeadless(session, dialogs, *options, hooks);
+    return runHeadless(session, dialogs, runOptions, hooks);
 }

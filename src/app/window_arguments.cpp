@@ -99,6 +99,14 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
             }
             continue;
         }
+        QString mqttError;
+        if (takeMqttOption(args, i, options.mqtt, mqttError)) {
+            if (!mqttError.isEmpty()) {
+                *error = mqttError;
+                return std::nullopt;
+            }
+            continue;
+        }
         switch (takeQtOption(args, i)) {
         case QtMatch::Taken:
             continue;
@@ -110,7 +118,7 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
             return std::nullopt;
         }
     }
-    if (!modbusOptionsComplete(options.modbus, *error))
+    if (!modbusOptionsComplete(options.modbus, *error) || !mqttOptionsComplete(options.mqtt, *error))
         return std::nullopt;
     return options;
 }
@@ -122,12 +130,13 @@ QString windowHelpText()
         "Open the Zendrell window: write a controller's rules, run them on the\n"
         "parallel port or the simulated port, and test the port by hand. At start\n"
         "it loads PROGRAM.prg, or else the program file last saved with Save All.\n"
-        "The status line says which port is in use and where the Modbus/TCP server\n"
-        "listens.\n"
+        "The status line says which port is in use, where the Modbus/TCP server\n"
+        "listens and whether the MQTT broker is reached.\n"
         "\n"
         "      --run        press Run once the window shows\n")
         + cycleHelpText()
         + modbusHelpText()
+        + mqttHelpText()
         + QStringLiteral(
         "  -h, --help       display this help and exit\n"
         "      --version    output version information and exit\n"

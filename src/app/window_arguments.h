@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/modbus_options.h"
+#include "platform/mqtt_options.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@ struct WindowOptions {
     // Run pressed once the window shows (a panel PC starting its program at boot).
     bool runAtStart = false;
     ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
+    MqttOptions mqtt{};     // --mqtt and its options
     // --cycle: nanoseconds per scan; 0 scans without pause.
     std::int64_t cycleNs = 0;
 };

@@ -129,6 +129,10 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     modbusStatus_->setObjectName(QStringLiteral("modbusStatus"));
     modbusStatus_->hide();
     statusBar()->addPermanentWidget(modbusStatus_);
+    mqttStatus_ = new QLabel(this);
+    mqttStatus_->setObjectName(QStringLiteral("mqttStatus"));
+    mqttStatus_->hide();
+    statusBar()->addPermanentWidget(mqttStatus_);
     scanRate_ = new QLabel(this);
     scanRate_->setObjectName(QStringLiteral("scanRate"));
     scanRate_->setContentsMargins(6, 0, 4, 0); // clear of the port status and the window's edge
@@ -342,6 +346,13 @@ void MainWindow::setModbusStatus(const QString& text)
     modbusStatus_->setText(text);
     modbusStatus_->setToolTip(text);
     modbusStatus_->setVisible(!text.isEmpty());
+}
+
+void MainWindow::setMqttStatus(const QString& text)
+{
+    mqttStatus_->setText(text);
+    mqttStatus_->setToolTip(text);
+    mqttStatus_->setVisible(!text.isEmpty());
 }
 
 // --- Page change ---

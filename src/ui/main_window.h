@@ -96,6 +96,7 @@ public:
     QLabel* scanRateLabel() const { return scanRate_; }
     CodeHighlighter* codeHighlighter() const { return codeHighlighter_; }
     QLabel* modbusStatusLabel() const { return modbusStatus_; }
+    QLabel* mqttStatusLabel() const { return mqttStatus_; }
     QMenu* fileMenu() const { return fileMenu_; }
     // The File menu's items, in their order: "&Load All...", "Load &Code...",
     // "&Save All...", "Save C&ode...", "Save &Event Log...", "E&xit".
@@ -119,6 +120,8 @@ public slots:
     void setPortStatus(const zendrell::PortStatus& status);
     // One line about the Modbus/TCP server; none while it is off.
     void setModbusStatus(const QString& text);
+    // One line about the MQTT client; none while it is off.
+    void setMqttStatus(const QString& text);
 
 signals:
     // After the page-change actions of the core have run: for the I/O
@@ -161,6 +164,7 @@ private:
     QLabel* scanRate_;
     CodeHighlighter* codeHighlighter_;
     QLabel* modbusStatus_;
+    QLabel* mqttStatus_;
     QMenu* fileMenu_ = nullptr;
     QMenu* portMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;

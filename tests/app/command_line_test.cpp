@@ -36,6 +36,7 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
         {{"plant.prg"}, Action::Open, "plant.prg"},
         {{"--run", "-platform", "offscreen", "a b.prg"}, Action::Open, "a b.prg", true},
         {{"--modbus", "1502", "-platform", "offscreen", "--modbus-write"}, Action::Open},
+        {{"--mqtt", "broker.lan", "--mqtt-node", "shed", "--mqtt-write", "-platform", "offscreen"}, Action::Open},
     };
     for (const auto& c : good) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -60,6 +61,7 @@ TEST(WindowArguments, TakesQtsOptionsAndItsOwn)
         {{"plant.prg", "other.prg"}, "unexpected argument 'other.prg'"},
         {{"--modbus", "x"}, "bad port 'x' for --modbus: a number from 1 to 65535"},
         {{"--modbus-write"}, "option '--modbus-write' needs '--modbus'"},
+        {{"--mqtt-write"}, "option '--mqtt-write' needs '--mqtt'"},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -104,6 +106,27 @@ TEST(CycleOption, TakesMillisecondsFromATenthToAThousand)
     const auto freeRunning = parseRunnerArguments({"plant.cde", "--port", "LPT1"}, &noError);
     ASSERT_TRUE(freeRunning) << noError.toStdString();
     EXPECT_EQ(freeRunning->cycleNs, 0);
+}
+
+// The MQTT options on both executables, their parser shared.
+TEST(MqttArguments, BothExecutablesTakeThem)
+{
+    QString error;
+    const auto window = parseWindowArguments({"--mqtt", "plc@broker.lan:1884", "--mqtt-node", "shed"}, &error);
+    const auto runner = parseRunnerArguments({"--mqtt=plc@broker.lan:1884", "--mqtt-write", "--mqtt-node=shed",
+                                              "--mqtt-tls", "plant.cde"},
+                                             &error);
+    ASSERT_TRUE(window && runner) << error.toStdString();
+    EXPECT_EQ(window->mqtt.brokerText(), "broker.lan:1884");
+    EXPECT_EQ(runner->mqtt.user, "plc");
+    EXPECT_EQ(runner->mqtt.node, "shed");
+    EXPECT_TRUE(runner->mqtt.writesAllowed && runner->mqtt.tls);
+    EXPECT_FALSE(parseRunnerArguments({"--mqtt-node", "shed", "plant.cde"}, &error));
+    EXPECT_EQ(error, "option '--mqtt-node' needs '--mqtt'");
+    QString noError;
+    const auto off = parseRunnerArguments({"plant.cde"}, &noError);
+    ASSERT_TRUE(off) << noError.toStdString();
+    EXPECT_FALSE(off->mqtt.enabled());
 }
 
 TEST(ScanStatisticsLine, SaysScansTimesCycleAndOverruns)

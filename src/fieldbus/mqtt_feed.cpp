@@ -1,0 +1,367 @@
+#include "mqtt_feed.h"
+
+#include "engine/controller.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace zendrell {
+
+namespace {
+
+const QByteArray On = QByteArrayLiteral("ON");
+const QByteArray Off = QByteArrayLiteral("OFF");
+const QByteArray HomeAssistantStatus = QByteArrayLiteral("homeassistant/status");
+
+// The points a rule reads (input/N) and drives (output/N) with a value.
+constexpr std::array InputPoints{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 21, 22, 23, 24, 31,
+                                 32, 33, 34, 61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 74, 75, 76, 77, 78, 99};
+constexpr std::array OutputPoints{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 21, 22, 23, 24,
+                                  31, 32, 33, 34, 41, 42, 43, 44, 51, 52, 53, 54, 55, 91};
+constexpr int FirstLatch = 9;
+constexpr int LastLatch = 15;
+// Topics and payloads in log lines are cut to this.
+constexpr qsizetype MaxShown = 120;
+
+// The holding register of a preset point: the timers, the counters, the flasher.
+std::optional<int> presetRegister(int point)
+{
+    if (point >= 21 && point <= 24)
+        return point - 21;
+    if (point >= 31 && point <= 34)
+        return 4 + point - 31;
+    if (point == 99)
+        return 8;
+    return std::nullopt;
+}
+
+std::optional<int> pointNumber(const QByteArray& text)
+{
+    if (text.isEmpty() || text.size() > 2)
+        return std::nullopt;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    return text.toInt();
+}
+
+QString shown(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes.left(MaxShown));
+    return bytes.size() > MaxShown ? text + QStringLiteral("...") : text;
+}
+
+} // namespace
+
+bool validMqttNode(const QString& node)
+{
+    if (node.isEmpty() || node.size() > 64)
+        return false;
+    for (QChar c : node) {
+        const char16_t u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+QString mqttNodeFromHostName(const QString& hostName)
+{
+    QString node;
+    for (QChar c : hostName.left(64))
+        node += validMqttNode(QString(c)) ? c : QChar(u'-');
+    return node.isEmpty() ? QStringLiteral("zendrell") : node;
+}
+
+MqttFeed::MqttFeed(Controller& controller, MqttFeedOptions options)
+    : controller_(controller), options_(std::move(options)), map_(controller, options_.writesAllowed),
+      base_("zendrell/" + options_.node.toUtf8() + "/")
+{
+    buildTopics();
+}
+
+std::vector<QByteArray> MqttFeed::subscriptions() const
+{
+    return {base_ + "+/+/set", HomeAssistantStatus};
+}
+
+void MqttFeed::buildTopics()
+{
+    for (int n : InputPoints)
+        addTopic(base_ + "input/" + QByteArray::number(n), Kind::Input, n);
+    for (int n : OutputPoints)
+        addTopic(base_ + "output/" + QByteArray::number(n), Kind::Output, n);
+    for (int n = 31; n <= 34; ++n)
+        addTopic(base_ + "count/" + QByteArray::number(n), Kind::Count, n);
+    addTopic(base_ + "port", Kind::Port, 0);
+
+    // Home Assistant's entities: one device per node.
+    auto entity = [this](const char* component, const QByteArray& objectId, const QByteArray& state, QString name) {
+        Entity e;
+        e.component = component;
+        e.objectId = objectId;
+        e.stateTopic = base_ + state;
+        e.defaultName = std::move(name);
+        return e;
+    };
+    for (int n = 1; n <= 5; ++n) {
+        Entity e = entity("binary_sensor", "input_" + QByteArray::number(n), "input/" + QByteArray::number(n),
+                          QStringLiteral("Input %1").arg(n));
+        e.inputLabel = n;
+        addEntity(e);
+    }
+    for (int n = 1; n <= 8; ++n) {
+        Entity e = entity("binary_sensor", "output_" + QByteArray::number(n), "output/" + QByteArray::number(n),
+                          QStringLiteral("Output %1").arg(n));
+        e.outputLabel = n;
+        addEntity(e);
+    }
+    for (int n = FirstLatch; n <= LastLatch; ++n) {
+        // A switch where the latch can be written, a binary sensor where it
+        // cannot; the other one's retained configuration is removed.
+        const QByteArray id = "latch_" + QByteArray::number(n);
+        const QByteArray state = "output/" + QByteArray::number(n);
+        Entity sensor = entity("binary_sensor", id, state, QStringLiteral("Latch %1").arg(n));
+        Entity button = entity("switch", id, state, QStringLiteral("Latch %1").arg(n));
+        button.isSwitch = true;
+        button.latch = n;
+        addEntity(options_.writesAllowed ? button : sensor);
+        Entity removed = options_.writesAllowed ? sensor : button;
+        removed.stateTopic.clear(); // an empty configuration removes the entity
+        addEntity(removed);
+    }
+    for (int n = 21; n <= 24; ++n)
+        addEntity(entity("binary_sensor", "timer_" + QByteArray::number(n), "input/" + QByteArray::number(n),
+                         QStringLiteral("Timer %1").arg(n)));
+    for (int n = 31; n <= 34; ++n) {
+        addEntity(entity("binary_sensor", "counter_" + QByteArray::number(n), "input/" + QByteArray::number(n),
+                         QStringLiteral("Counter %1").arg(n)));
+        addEntity(entity("sensor", "count_" + QByteArray::number(n), "count/" + QByteArray::number(n),
+                         QStringLiteral("Count %1").arg(n)));
+    }
+    for (int n = 61; n <= 68; ++n)
+        addEntity(entity("binary_sensor", "date_event_" + QByteArray::number(n), "input/" + QByteArray::number(n),
+                         QStringLiteral("Date event %1").arg(n)));
+    for (int n = 71; n <= 78; ++n)
+        addEntity(entity("binary_sensor", "daily_event_" + QByteArray::number(n), "input/" + QByteArray::number(n),
+                         QStringLiteral("Daily event %1").arg(n)));
+    addEntity(entity("binary_sensor", "flasher_99", "input/99", QStringLiteral("Flasher")));
+    addEntity(entity("sensor", "port", "port", QStringLiteral("Port")));
+}
+
+void MqttFeed::addTopic(QByteArray topic, Kind kind, int point, int qos)
+{
+    Topic t;
+    t.topic = std::move(topic);
+    t.kind = kind;
+    t.point = point;
+    t.qos = qos;
+    topics_.push_back(std::move(t));
+}
+
+void MqttFeed::addEntity(Entity entity)
+{
+    const QByteArray topic =
+        "homeassistant/" + entity.component + "/zendrell_" + options_.node.toUtf8() + "/" + entity.objectId + "/config";
+    addTopic(topic, Kind::Discovery, static_cast<int>(entities_.size()), 1);
+    entities_.push_back(std::move(entity));
+}
+
+QString MqttFeed::entityName(int index) const
+{
+    const Entity& e = entities_[static_cast<std::size_t>(index)];
+    QString label;
+    if (e.inputLabel)
+        label = inputLabels_[static_cast<std::size_t>(e.inputLabel)].trimmed();
+    else if (e.outputLabel)
+        label = outputLabels_[static_cast<std::size_t>(e.outputLabel)].trimmed();
+    return label.isEmpty() ? e.defaultName : label;
+}
+
+QByteArray MqttFeed::discoveryPayload(const Entity& e) const
+{
+    if (e.stateTopic.isEmpty())
+        return QByteArray("");
+    const QString node = options_.node;
+    QJsonObject device{{"identifiers", QJsonArray{QStringLiteral("zendrell_") + node}},
+                       {"name", QStringLiteral("Zendrell ") + node},
+                       {"manufacturer", QStringLiteral("Zendrell")},
+                       {"model", QStringLiteral("Zendrell soft PLC")},
+                       {"sw_version", options_.version}};
+    const QString uniqueId = QStringLiteral("zendrell_%1_%2").arg(node, QString::fromUtf8(e.objectId));
+    QJsonObject config{{"name", entityName(static_cast<int>(&e - entities_.data()))},
+                       {"unique_id", uniqueId},
+                       {"object_id", uniqueId},
+                       {"state_topic", QString::fromUtf8(e.stateTopic)},
+                       {"availability_topic", QString::fromUtf8(stateTopic())},
+                       {"payload_available", QStringLiteral("online")},
+                       {"payload_not_available", QStringLiteral("offline")},
+                       {"device", device}};
+    if (e.component != "sensor") {
+        config.insert("payload_on", QStringLiteral("ON"));
+        config.insert("payload_off", QStringLiteral("OFF"));
+    }
+    if (e.isSwitch)
+        config.insert("command_topic", QString::fromUtf8(base_ + "latch/" + QByteArray::number(e.latch) + "/set"));
+    return QJsonDocument(config).toJson(QJsonDocument::Compact);
+}
+
+void MqttFeed::setPortText(const QString& text) { portText_ = text.toUtf8(); }
+
+void MqttFeed::connected()
+{
+    for (Topic& t : topics_)
+        t.everSent = false;
+}
+
+void MqttFeed::readController()
+{
+    std::array<std::uint16_t, ModbusMap::DiscreteInputCount> inputs{};
+    std::array<std::uint16_t, ModbusMap::CoilCount> outputs{};
+    // The real inputs need a port: until one is selected they stay unknown.
+    const bool realInputs = map_.read(ModbusTable::DiscreteInputs, 0, inputs) == ModbusException::None;
+    if (!realInputs)
+        map_.read(ModbusTable::DiscreteInputs, 5, std::span(inputs).subspan(5));
+    map_.read(ModbusTable::Coils, 0, outputs);
+
+    for (Topic& t : topics_) {
+        switch (t.kind) {
+        case Kind::Input:
+            if (t.point > 5 || realInputs)
+                t.currentValue = inputs[static_cast<std::size_t>(t.point - 1)];
+            break;
+        case Kind::Output:
+            t.currentValue = outputs[static_cast<std::size_t>(t.point - 1)];
+            break;
+        case Kind::Count:
+            t.currentValue = controller_.counters().value(t.point - 30);
+            break;
+        case Kind::Port:
+            if (!portText_.isEmpty())
+                t.current = portText_;
+            break;
+        case Kind::Discovery:
+            break;
+        }
+    }
+}
+
+void MqttFeed::refreshDiscovery()
+{
+    // The labels name the entities: a changed label changes the name.
+    bool changed = !labelsRead_;
+    const SetupModel& setup = controller_.setup();
+    for (int n = 1; n <= 5; ++n) {
+        const QString& text = setup.inputLabels[static_cast<std::size_t>(n)].text();
+        if (text != inputLabels_[static_cast<std::size_t>(n)]) {
+            inputLabels_[static_cast<std::size_t>(n)] = text;
+            changed = true;
+        }
+    }
+    for (int n = 1; n <= 8; ++n) {
+        const QString& text = setup.outputLabels[static_cast<std::size_t>(n)].text();
+        if (text != outputLabels_[static_cast<std::size_t>(n)]) {
+            outputLabels_[static_cast<std::size_t>(n)] = text;
+            changed = true;
+        }
+    }
+    labelsRead_ = true;
+    if (!changed)
+        return;
+    for (Topic& t : topics_) {
+        if (t.kind == Kind::Discovery)
+            t.current = discoveryPayload(entities_[static_cast<std::size_t>(t.point)]);
+    }
+}
+
+std::vector<MqttMessage> MqttFeed::due(std::int64_t nowMs)
+{
+    readController();
+    refreshDiscovery();
+    std::vector<MqttMessage> out;
+    holdingBack_ = false;
+    for (Topic& t : topics_) {
+        const bool byValue = t.kind == Kind::Input || t.kind == Kind::Output || t.kind == Kind::Count;
+        if (byValue ? t.currentValue == NoValue || (t.everSent && t.currentValue == t.sentValue)
+                    : t.current.isNull() || (t.everSent && t.current == t.sent))
+            continue;
+        if (t.everSent && nowMs - t.sentAt < MinIntervalMs) {
+            holdingBack_ = true;
+            continue;
+        }
+        if (byValue) {
+            const QByteArray payload = t.kind == Kind::Count ? QByteArray::number(t.currentValue)
+                                       : t.currentValue     ? On
+                                                            : Off;
+            out.push_back({t.topic, payload, t.qos, true});
+            t.sentValue = t.currentValue;
+        } else {
+            out.push_back({t.topic, t.current, t.qos, true});
+            t.sent = t.current;
+        }
+        t.sentAt = nowMs;
+        t.everSent = true;
+    }
+    return out;
+}
+
+QString MqttFeed::ignore(const QByteArray& topic, const QString& why)
+{
+    if (ignored_.contains(topic) || ignored_.size() > MaxIgnoredRemembered)
+        return {};
+    ignored_.insert(topic);
+    if (ignored_.size() > MaxIgnoredRemembered)
+        return QStringLiteral("MQTT: ignored %1 (%2); further ignored messages are not logged").arg(shown(topic), why);
+    return QStringLiteral("MQTT: ignored %1 (%2)").arg(shown(topic), why);
+}
+
+QString MqttFeed::received(const QByteArray& topic, const QByteArray& payload)
+{
+    if (topic == HomeAssistantStatus) {
+        // Home Assistant started again: it reads the discovery anew.
+        if (payload == "online") {
+            for (Topic& t : topics_) {
+                if (t.kind == Kind::Discovery)
+                    t.everSent = false;
+            }
+        }
+        return {};
+    }
+    const QList<QByteArray> parts = topic.startsWith(base_) ? topic.mid(base_.size()).split('/') : QList<QByteArray>{};
+    if (parts.size() != 3 || parts[2] != "set" || (parts[0] != "latch" && parts[0] != "preset"))
+        return ignore(topic, QStringLiteral("not a topic that writes"));
+    if (!options_.writesAllowed)
+        return ignore(topic, QStringLiteral("writes are not allowed"));
+    const std::optional<int> point = pointNumber(parts[1]);
+    const QByteArray value = payload.trimmed();
+
+    if (parts[0] == "latch") {
+        if (!point || *point < FirstLatch || *point > LastLatch)
+            return ignore(topic, QStringLiteral("the latches are 9-15"));
+        const bool on = value.compare("ON", Qt::CaseInsensitive) == 0;
+        if (!on && value.compare("OFF", Qt::CaseInsensitive) != 0)
+            return ignore(topic, QStringLiteral("ON or OFF, not '%1'").arg(shown(payload)));
+        const std::uint16_t bit = on ? 1 : 0;
+        map_.write(ModbusTable::Coils, *point - 1, std::span(&bit, 1));
+        return {};
+    }
+
+    const std::optional<int> address = point ? presetRegister(*point) : std::nullopt;
+    if (!address)
+        return ignore(topic, QStringLiteral("the presets are 21-24, 31-34 and 99"));
+    bool digits = !value.isEmpty() && value.size() <= 5;
+    for (char c : value)
+        digits = digits && c >= '0' && c <= '9';
+    const uint number = digits ? value.toUInt() : 0;
+    if (!digits || number > 0xFFFF)
+        return ignore(topic, QStringLiteral("a number from 0 to 65535, not '%1'").arg(shown(payload)));
+    const std::uint16_t preset = static_cast<std::uint16_t>(number);
+    if (map_.write(ModbusTable::HoldingRegisters, *address, std::span(&preset, 1)) != ModbusException::None)
+        return ignore(topic, QStringLiteral("the preset field cannot take %1").arg(number));
+    return {};
+}
+
+} // namespace zendrell
