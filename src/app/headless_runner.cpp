@@ -64,6 +64,14 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
                 }
                 continue;
             }
+            QString traceError;
+            if (takeTraceOption(texts, i, options.trace, traceError)) {
+                if (!traceError.isEmpty()) {
+                    *error = traceError;
+                    return std::nullopt;
+                }
+                continue;
+            }
             *error = unrecognizedOption(a);
             return std::nullopt;
         }
@@ -78,7 +86,7 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
         *error = QStringLiteral("no code file given");
         return std::nullopt;
     }
-    if (!modbusOptionsComplete(options.modbus, *error))
+    if (!modbusOptionsComplete(options.modbus, *error) || !traceOptionsComplete(options.trace, *error))
         return std::nullopt;
     return options;
 }
@@ -86,8 +94,10 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
 QString runnerHelpText()
 {
     return QStringLiteral(
-        "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT] CODE_FILE\n"
-        "  or:  zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT] PROGRAM.prg\n"
+        "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT]\n"
+        "                    [--trace FILE.vcd] CODE_FILE\n"
+        "  or:  zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT]\n"
+        "                    [--trace FILE.vcd] PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
         "\n"
         "A code file runs with the window's start-up defaults (LPT2, inputs active\n"
@@ -99,6 +109,7 @@ QString runnerHelpText()
         "                   program file, in place of the port it names\n")
         + cycleHelpText()
         + modbusHelpText()
+        + traceHelpText()
         + QStringLiteral(
         "  -h, --help       display this help and exit\n"
         "      --version    output version information and exit\n"
