@@ -37,11 +37,19 @@ public:
     {
         if (inner_)
             inner_->yield();
+        if (port && controller->completedScans() != scans) {
+            // A new scan: inputs 1 and 3 change, so that every scan reads
+            // new inputs and drives new outputs.
+            scans = controller->completedScans();
+            port->set(633, static_cast<std::uint8_t>(port->at(633) ^ 0x28));
+        }
         if (--left == 0)
             controller->stop();
     }
     long left = 0;
     Controller* controller = nullptr;
+    MemoryPort* port = nullptr; // set: the inputs change at every scan
+    std::uint64_t scans = 0;
 
 private:
     EventPump* inner_;
@@ -104,7 +112,10 @@ private:
 
 // modbusRate: -1 no server; else the server listens, with a client polling
 // that many times a second.
-void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbusRate = -1)
+// changingInputs: inputs 1 and 3 change at every scan; traced: the trace
+// recorder (as the window has it) records every change.
+void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbusRate = -1,
+             bool changingInputs = false, bool traced = false)
 {
     MemoryPort port;
     SystemClock clock;
@@ -115,6 +126,11 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
     Session session(Services{port, clock, pump, timers, sound, dialogs});
     Controller& controller = session.controller();
     pump.controller = &controller;
+    if (changingInputs)
+        pump.port = &port;
+    TraceRecorder trace(clock, TraceRecorder::DefaultCapacity);
+    if (traced)
+        controller.setTrace(&trace);
     session.startUp();
     session.schedule().setRefreshEnabled(calendar);
     session.fields().code.set(bench::mixedProgram());
@@ -137,6 +153,8 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
 
 void engine(benchmark::State& state) { runScan(state, nullptr, true); }
 void engineNoCalendar(benchmark::State& state) { runScan(state, nullptr, false); }
+void engineInputsChanging(benchmark::State& state) { runScan(state, nullptr, true, -1, true, false); }
+void engineInputsChangingTraced(benchmark::State& state) { runScan(state, nullptr, true, -1, true, true); }
 void qtPump(benchmark::State& state)
 {
     QtEventPump qt;
@@ -214,6 +232,10 @@ BENCHMARK(pollMemoryChanging)->Name("BM_Poll/memory_port_inputs_changing")->Unit
 BENCHMARK(pollQtPump)->Name("BM_Poll/qt_pump")->Unit(benchmark::kMillisecond);
 BENCHMARK(engine)->Name("BM_Scan/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(engineNoCalendar)->Name("BM_Scan/engine_no_calendar")->Unit(benchmark::kMillisecond);
+// The trace's cost: the same scans with the inputs changing at every scan,
+// without and with the recorder.
+BENCHMARK(engineInputsChanging)->Name("BM_Scan/engine_inputs_changing")->Unit(benchmark::kMillisecond);
+BENCHMARK(engineInputsChangingTraced)->Name("BM_Scan/engine_inputs_changing_traced")->Unit(benchmark::kMillisecond);
 BENCHMARK(qtPump)->Name("BM_Scan/qt_pump")->Unit(benchmark::kMillisecond);
 // The server listening, with a client connected that polls 0 or 100 times a second.
 BENCHMARK(qtPumpModbus)->Name("BM_Scan/qt_pump_modbus")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -18,9 +18,6 @@ using namespace zendrell;
 
 namespace {
 
-// The changes held between two writings of a trace file: 4 MiB.
-constexpr std::size_t TraceRingChanges = 4 * TraceRecorder::ChangesPerMiB;
-
 void installStopSignalsEarly(int, char**, char**)
 {
     installStopSignals();
@@ -107,7 +104,7 @@ int main(int argc, char** argv)
     std::unique_ptr<TraceRecorder> trace;
     std::unique_ptr<TraceFile> traceFile;
     if (options->trace.path) {
-        trace = std::make_unique<TraceRecorder>(session.controller().services().clock, TraceRingChanges);
+        trace = std::make_unique<TraceRecorder>(session.controller().services().clock, TraceRecorder::DefaultCapacity);
         TraceFileOptions fileOptions;
         fileOptions.path = *options->trace.path;
         fileOptions.overwrite = options->trace.overwrite;

@@ -29,6 +29,9 @@ static_assert(sizeof(TraceChange) == 16);
 class TraceRecorder {
 public:
     static constexpr std::size_t ChangesPerMiB = (std::size_t{1} << 20) / sizeof(TraceChange);
+    // The window's trace and a trace file's buffer between two writings:
+    // 4 MiB, 262144 changes.
+    static constexpr std::size_t DefaultCapacity = 4 * ChangesPerMiB;
 
     TraceRecorder(const Clock& clock, std::size_t capacity);
 

@@ -84,6 +84,7 @@ QByteArray traceToVcd(const TraceRecorder& trace, const std::vector<VcdSignal>& 
         const TraceChange& c = trace.at(seq);
         writer.append(out, VcdWriter::microseconds(trace, c.timeNs), c.signal, c.value);
     }
+    writer.finish(out, VcdWriter::microseconds(trace, trace.clock().monotonicNs()));
     return out;
 }
 

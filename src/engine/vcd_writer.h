@@ -40,6 +40,15 @@ public:
     // Appends one change (at microseconds from time zero) when its signal is
     // declared; false when it is not.
     bool append(QByteArray& out, std::int64_t timeUs, int signal, std::int32_t value);
+    // The end of the trace: a last time with no change, so that readers know
+    // how long the last values held.
+    void finish(QByteArray& out, std::int64_t timeUs)
+    {
+        if (timeUs > lastUs_) {
+            out += '#' + QByteArray::number(timeUs) + '\n';
+            lastUs_ = timeUs;
+        }
+    }
     // A comment line.
     static QByteArray comment(const QString& text);
 
@@ -62,7 +71,7 @@ private:
 
 // The whole of what a recorder keeps as one Value Change Dump: from time zero,
 // or, when older changes were dropped, from the first change kept (with a
-// comment that says so).
+// comment that says so), to now.
 QByteArray traceToVcd(const TraceRecorder& trace, const std::vector<VcdSignal>& traced, const QDateTime& date);
 
 } // namespace zendrell

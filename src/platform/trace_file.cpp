@@ -105,6 +105,12 @@ void TraceFile::close()
         return;
     }
     writeNew();
+    if (file_.isOpen()) {
+        QByteArray end;
+        writer_.finish(end, VcdWriter::microseconds(trace_, trace_.clock().monotonicNs()));
+        if (written_ + end.size() <= options_.maxBytes)
+            put(end);
+    }
     file_.close();
     timer_->setEnabled(false);
 }

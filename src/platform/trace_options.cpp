@@ -37,9 +37,9 @@ bool traceOptionsComplete(const TraceOptions& options, QString& error)
     if (options.path)
         return true;
     if (options.overwrite)
-        error = QStringLiteral("option '--trace-overwrite' needs --trace");
+        error = QStringLiteral("option '--trace-overwrite' needs '--trace'");
     else if (options.maxGiven)
-        error = QStringLiteral("option '--trace-max-mb' needs --trace");
+        error = QStringLiteral("option '--trace-max-mb' needs '--trace'");
     return error.isEmpty();
 }
 
