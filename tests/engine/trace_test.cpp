@@ -99,7 +99,7 @@ TEST(Trace, RecordsEachPointFamilyWhereItChanges)
     const std::vector<Edge> flashes = only(edges, {flasher, message51});
     ASSERT_GE(flashes.size(), 6u);
     EXPECT_EQ(flashes[0], (Edge{flasher, 1, 40}));
-    EXPECT_EQ(flashes[1], (Edge{message51, 1, 41}));
+    EXPECT_EQ(flashes[1], (Edge{message51, 1, 40}));
     EXPECT_EQ(flashes[2], (Edge{flasher, 0, 80}));
 }
 

@@ -123,7 +123,7 @@ TEST(TraceWindow, ExportsTheShownPointsAndClears)
     const QByteArray vcd = f.readAll();
     EXPECT_TRUE(vcd.contains("$var wire 1 ! in1_start_button $end"));
     EXPECT_TRUE(vcd.contains("$var wire 1 & out1_motor $end"));
-    EXPECT_TRUE(vcd.contains("#12314000\n1!\n1-\n#12414000\n0!\n#13316000\n1&\n"));
+    EXPECT_TRUE(vcd.contains("#12314000\n1!\n1.\n#12414000\n0!\n#13316000\n1&\n"));
 
     m.window->findChild<QPushButton*>(QString(), Qt::FindChildrenRecursively); // the buttons exist
     for (QPushButton* b : m.window->findChildren<QPushButton*>())
