@@ -71,16 +71,17 @@ TEST(TraceWindow, CursorsReadTheValuesAndTheTimeBetweenThem)
     // Following: the right edge is now, 25 s.
     EXPECT_TRUE(m.view().following());
     EXPECT_NEAR(static_cast<double>(m.view().timeAt(m.view().width())), 25e6, m.view().usPerPixel());
-    // Zoomed in about the start until a pixel is 1 ms.
-    while (m.view().usPerPixel() > 1000)
-        m.view().zoom(0.5, m.view().xOf(12'800'000));
-    EXPECT_FALSE(m.view().following()); // the zoom moved the view back in time
-    const int perMs = static_cast<int>(1000 / m.view().usPerPixel());
-    QTest::mouseClick(&m.view(), Qt::LeftButton, {}, m.point(12'314'000) + QPoint(perMs, 0));
-    QTest::mouseClick(&m.view(), Qt::RightButton, {}, m.point(13'316'000) + QPoint(perMs, 0));
+    // The start in sight, a pixel about 3 ms.
+    m.view().showSpan(12'000'000, 14'000'000);
+    EXPECT_FALSE(m.view().following());
+    EXPECT_FALSE(m.window->followButton()->isChecked());
+    const double px = m.view().usPerPixel();
+    QTest::mouseClick(&m.view(), Qt::LeftButton, {}, m.point(12'314'000) + QPoint(1, 0));
+    QTest::mouseClick(&m.view(), Qt::RightButton, {}, m.point(13'316'000) + QPoint(1, 0));
+    ASSERT_TRUE(m.view().cursor() && m.view().secondCursor());
     const std::int64_t a = *m.view().cursor(), b = *m.view().secondCursor();
-    EXPECT_NEAR(static_cast<double>(a), 12'315'000, 1000);
-    EXPECT_NEAR(static_cast<double>(b - a), 1'002'000, 1000);
+    EXPECT_NEAR(static_cast<double>(a), 12'314'000 + px, px);
+    EXPECT_NEAR(static_cast<double>(b - a), 1'002'000, px);
     EXPECT_EQ(m.view().valueAt(In1, a), 1);
     EXPECT_EQ(m.view().valueAt(Out1, a), 0);
     EXPECT_EQ(m.view().valueAt(Out1, b), 1);
