@@ -149,6 +149,10 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
     state.SetItemsProcessed(static_cast<std::int64_t>(steps));
     if (polled)
         state.counters["requests"] = static_cast<double>(polled->requests());
+    if (traced)
+        state.counters["changes_per_scan"] = static_cast<double>(trace.end()) / static_cast<double>(controller.completedScans());
+    if (changingInputs)
+        state.counters["steps_per_scan"] = static_cast<double>(steps) / static_cast<double>(controller.completedScans());
 }
 
 void engine(benchmark::State& state) { runScan(state, nullptr, true); }

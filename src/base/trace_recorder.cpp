@@ -1,11 +1,13 @@
 #include "trace_recorder.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace zendrell {
 
 TraceRecorder::TraceRecorder(const Clock& clock, std::size_t capacity)
-    : clock_(clock), ring_(std::max<std::size_t>(capacity, 1)), originNs_(clock.monotonicNs())
+    : clock_(clock), ring_(std::bit_ceil(std::max<std::size_t>(capacity, 1))), mask_(ring_.size() - 1),
+      originNs_(clock.monotonicNs())
 {
 }
 
@@ -20,7 +22,7 @@ void TraceRecorder::put(int signal, std::int32_t value, std::int64_t timeNs)
         base_[oldest.signal] = oldest.value;
         ++begin_;
     }
-    ring_[static_cast<std::size_t>(end_ % ring_.size())] = {timeNs, value, static_cast<std::uint16_t>(signal)};
+    ring_[static_cast<std::size_t>(end_ & mask_)] = {timeNs, value, static_cast<std::uint16_t>(signal)};
     ++end_;
 }
 

@@ -33,6 +33,7 @@ public:
     // 4 MiB, 262144 changes.
     static constexpr std::size_t DefaultCapacity = 4 * ChangesPerMiB;
 
+    // The ring holds `capacity` changes, rounded up to a power of two.
     TraceRecorder(const Clock& clock, std::size_t capacity);
 
     // --- Feeding ---
@@ -51,7 +52,7 @@ public:
     void outputs(std::uint8_t byte)
     {
         if (byte != lastOutputs_)
-            recordBits(byte, lastOutputs_, 8, traceSignalId(TraceKind::Output, 1));
+            recordBits(byte, lastOutputs_, 8, traceFirstSignal(TraceKind::Output));
     }
 
     // --- Reading ---
@@ -60,7 +61,7 @@ public:
     std::uint64_t end() const { return end_; }
     // Changes were dropped to make way since the last clearing.
     bool dropped() const { return begin_ > start_; }
-    const TraceChange& at(std::uint64_t seq) const { return ring_[static_cast<std::size_t>(seq % ring_.size())]; }
+    const TraceChange& at(std::uint64_t seq) const { return ring_[static_cast<std::size_t>(seq & mask_)]; }
     // A signal's value before the first change kept.
     std::int32_t valueAtBegin(int signal) const { return base_[static_cast<std::size_t>(signal)]; }
     // Its value now.
@@ -81,6 +82,7 @@ private:
 
     const Clock& clock_;
     std::vector<TraceChange> ring_;
+    std::uint64_t mask_;
     std::array<std::int32_t, TraceSignalCount> last_{};
     std::array<std::int32_t, TraceSignalCount> base_{};
     std::uint8_t lastInputs_ = 0;

@@ -69,6 +69,34 @@ constexpr int traceSignalId(TraceKind kind, int point)
     return -1;
 }
 
+// The id of a kind's first signal: a constant where the kind is, so that a
+// feed costs no search.
+constexpr int traceFirstSignal(TraceKind kind)
+{
+    int first = 0;
+    for (const TraceGroup& g : TraceGroups) {
+        if (g.kind == kind)
+            return first;
+        first += g.size;
+    }
+    return -1;
+}
+
+// The signal whose value is what a rule drives on an output number 0-99 (the
+// latches, the counter resets, the messages, the sound), -1 for the others:
+// looked up at every drive while tracing.
+inline constexpr std::array<std::int8_t, 100> DrivenTraceSignal = [] {
+    std::array<std::int8_t, 100> table{};
+    for (int n = 0; n < 100; ++n) {
+        int id = -1;
+        for (TraceKind kind : {TraceKind::Latch, TraceKind::CounterReset, TraceKind::Message, TraceKind::Sound})
+            if (id < 0)
+                id = traceSignalId(kind, n);
+        table[static_cast<std::size_t>(n)] = static_cast<std::int8_t>(id);
+    }
+    return table;
+}();
+
 struct TraceSignalInfo {
     TraceKind kind;
     int point;

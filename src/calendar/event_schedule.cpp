@@ -49,8 +49,8 @@ void EventSchedule::traceFlags()
     if (!trace_)
         return;
     for (int n = 1; n <= Count; ++n) {
-        trace_->set(traceSignalId(TraceKind::DateEvent, 60 + n), dateFlags_[static_cast<std::size_t>(n)]);
-        trace_->set(traceSignalId(TraceKind::DailyEvent, 70 + n), dailyFlags_[static_cast<std::size_t>(n)]);
+        trace_->set(traceFirstSignal(TraceKind::DateEvent) + n - 1, dateFlags_[static_cast<std::size_t>(n)]);
+        trace_->set(traceFirstSignal(TraceKind::DailyEvent) + n - 1, dailyFlags_[static_cast<std::size_t>(n)]);
     }
 }
 

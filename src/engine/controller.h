@@ -191,7 +191,6 @@ private:
     void evaluate(const std::vector<Token>& tokens);
     bool get(const Token& t);
     void setOutput(const Token& t, bool value);
-    void traceDrive(const PointKind& p, int number, bool value);
     bool readRealInput(const Token& t);
     void driveRealOutput(int n, bool value);
     void logMessage(int k, bool value);

@@ -52,8 +52,8 @@ private:
     {
         if (!trace_)
             return;
-        trace_->set(traceSignalId(TraceKind::Count, 30 + k), value_[i(k)]);
-        trace_->set(traceSignalId(TraceKind::CounterDone, 30 + k), done_[i(k)]);
+        trace_->set(traceFirstSignal(TraceKind::Count) + k - 1, value_[i(k)]);
+        trace_->set(traceFirstSignal(TraceKind::CounterDone) + k - 1, done_[i(k)]);
     }
 
     std::array<bool, Count + 1> outputOn_{};

@@ -31,7 +31,7 @@ private:
     {
         on_ = on;
         if (trace_)
-            trace_->set(traceSignalId(TraceKind::Flasher, 99), on);
+            trace_->set(traceFirstSignal(TraceKind::Flasher), on);
     }
 
     std::unique_ptr<IntervalTimer> timer_;

@@ -85,8 +85,13 @@ void Controller::setOutput(const Token& t, bool value)
         return;
     }
     const PointKind& p = t.point;
-    if (trace_) [[unlikely]]
-        traceDrive(p, t.number, value);
+    // The points whose value is what the rule drives; the output byte, the
+    // timers and the counters are traced where they change.
+    if (trace_) [[unlikely]] {
+        if (t.number >= 0 && t.number < static_cast<std::int32_t>(DrivenTraceSignal.size()))
+            if (const int s = DrivenTraceSignal[static_cast<std::size_t>(t.number)]; s >= 0)
+                trace_->set(s, value);
+    }
     switch (p.drive) {
     case PointDrive::Nothing:
         return;
@@ -109,30 +114,6 @@ void Controller::setOutput(const Token& t, bool value)
     case PointDrive::RealOutput:
         return driveRealOutput(p.index, value);
     }
-}
-
-void Controller::traceDrive(const PointKind& p, int number, bool value)
-{
-    // The points whose value is what the rule drives; the output byte, the
-    // timers and the counters are traced where they change.
-    TraceKind kind;
-    switch (p.drive) {
-    case PointDrive::Latch:
-        kind = TraceKind::Latch;
-        break;
-    case PointDrive::CounterReset:
-        kind = TraceKind::CounterReset;
-        break;
-    case PointDrive::Message:
-        kind = TraceKind::Message;
-        break;
-    case PointDrive::Sound:
-        kind = TraceKind::Sound;
-        break;
-    default:
-        return;
-    }
-    trace_->set(traceSignalId(kind, number), value);
 }
 
 void Controller::driveRealOutput(int n, bool value)

@@ -44,7 +44,7 @@ private:
     {
         done_[i(k)] = done;
         if (trace_)
-            trace_->set(traceSignalId(TraceKind::TimerDone, 20 + k), done);
+            trace_->set(traceFirstSignal(TraceKind::TimerDone) + k - 1, done);
     }
 
     const std::array<Field, 5>& presets_;

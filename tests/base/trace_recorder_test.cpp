@@ -51,18 +51,19 @@ TEST(TraceRecorder, RecordsOnlyChangesWithTheMonotonicTime)
 TEST(TraceRecorder, AFullRingDropsTheOldestAndStartsFromItsValue)
 {
     ManualClock clock;
-    TraceRecorder r(clock, 3);
+    TraceRecorder r(clock, 3); // room for 4
     for (int v = 1; v <= 5; ++v) {
         clock.advance(1);
         r.set(Count32, v);
     }
     r.set(In1, 1);
-    // Six changes, three kept: the count was 3 before the oldest kept.
-    EXPECT_EQ(r.end() - r.begin(), 3u);
+    // Six changes, four kept: the count was 2 before the oldest kept.
+    EXPECT_EQ(r.capacity(), 4u);
+    EXPECT_EQ(r.end() - r.begin(), 4u);
     EXPECT_TRUE(r.dropped());
-    EXPECT_EQ(r.valueAtBegin(Count32), 3);
+    EXPECT_EQ(r.valueAtBegin(Count32), 2);
     EXPECT_EQ(r.valueAtBegin(In1), 0);
-    EXPECT_EQ(changes(r).front(), (Seen{4'000'000, Count32, 4}));
+    EXPECT_EQ(changes(r).front(), (Seen{3'000'000, Count32, 3}));
 
     clock.advance(10);
     r.clear();
