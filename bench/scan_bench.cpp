@@ -44,14 +44,22 @@ public:
             inner_->yield();
         // Inputs changing: input 4 flips every 4096 yields (some thousand
         // times a second).
-        if (port && (left & 4095) == 0)
-            port->set(633, static_cast<std::uint8_t>(port->at(633) ^ 0x40));
+        if (slowFlipPort && (left & 4095) == 0)
+            slowFlipPort->set(633, static_cast<std::uint8_t>(slowFlipPort->at(633) ^ 0x40));
+        if (port && controller->completedScans() != scans) {
+            // A new scan: inputs 1 and 3 change, so that every scan reads
+            // new inputs and drives new outputs.
+            scans = controller->completedScans();
+            port->set(633, static_cast<std::uint8_t>(port->at(633) ^ 0x28));
+        }
         if (--left == 0)
             controller->stop();
     }
     long left = 0;
     Controller* controller = nullptr;
-    MemoryPort* port = nullptr;
+    MemoryPort* port = nullptr; // set: the inputs change at every scan
+    std::uint64_t scans = 0;
+    MemoryPort* slowFlipPort = nullptr; // set: input 4 flips every 4096 yields
 
 private:
     EventPump* inner_;
@@ -160,9 +168,12 @@ private:
 
 // modbusRate: -1 no server; else the server listens, with a client polling
 // that many times a second.
-// mqtt: -1 none; 0 inputs changing without a client; 1 inputs changing with
-// a connected MQTT client.
-void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbusRate = -1, int mqtt = -1)
+// changingInputs: inputs 1 and 3 change at every scan; traced: the trace
+// recorder (as the window has it) records every change.
+// mqtt: -1 none; 0 input 4 changing without a client; 1 input 4 changing
+// with a connected MQTT client.
+void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbusRate = -1,
+             bool changingInputs = false, bool traced = false, int mqtt = -1)
 {
     MemoryPort port;
     SystemClock clock;
@@ -173,6 +184,11 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
     Session session(Services{port, clock, pump, timers, sound, dialogs});
     Controller& controller = session.controller();
     pump.controller = &controller;
+    if (changingInputs)
+        pump.port = &port;
+    TraceRecorder trace(clock, TraceRecorder::DefaultCapacity);
+    if (traced)
+        controller.setTrace(&trace);
     session.startUp();
     session.schedule().setRefreshEnabled(calendar);
     session.fields().code.set(bench::mixedProgram());
@@ -181,7 +197,7 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
     if (modbusRate >= 0)
         polled = std::make_unique<PolledModbusServer>(controller, timers, modbusRate);
     if (mqtt >= 0)
-        pump.port = &port;
+        pump.slowFlipPort = &port;
     std::unique_ptr<ConnectedMqttClient> client;
     if (mqtt > 0)
         client = std::make_unique<ConnectedMqttClient>(controller);
@@ -196,10 +212,16 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
     state.SetItemsProcessed(static_cast<std::int64_t>(steps));
     if (polled)
         state.counters["requests"] = static_cast<double>(polled->requests());
+    if (traced)
+        state.counters["changes_per_scan"] = static_cast<double>(trace.end()) / static_cast<double>(controller.completedScans());
+    if (changingInputs)
+        state.counters["steps_per_scan"] = static_cast<double>(steps) / static_cast<double>(controller.completedScans());
 }
 
 void engine(benchmark::State& state) { runScan(state, nullptr, true); }
 void engineNoCalendar(benchmark::State& state) { runScan(state, nullptr, false); }
+void engineInputsChanging(benchmark::State& state) { runScan(state, nullptr, true, -1, true, false); }
+void engineInputsChangingTraced(benchmark::State& state) { runScan(state, nullptr, true, -1, true, true); }
 void qtPump(benchmark::State& state)
 {
     QtEventPump qt;
@@ -213,7 +235,7 @@ void qtPumpModbus(benchmark::State& state)
 void qtPumpMqtt(benchmark::State& state)
 {
     QtEventPump qt;
-    runScan(state, &qt, true, -1, static_cast<int>(state.range(0)));
+    runScan(state, &qt, true, -1, false, false, static_cast<int>(state.range(0)));
 }
 
 // Forwards every yield to an inner pump and ends the polling after a number
@@ -282,6 +304,10 @@ BENCHMARK(pollMemoryChanging)->Name("BM_Poll/memory_port_inputs_changing")->Unit
 BENCHMARK(pollQtPump)->Name("BM_Poll/qt_pump")->Unit(benchmark::kMillisecond);
 BENCHMARK(engine)->Name("BM_Scan/engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(engineNoCalendar)->Name("BM_Scan/engine_no_calendar")->Unit(benchmark::kMillisecond);
+// The trace's cost: the same scans with the inputs changing at every scan,
+// without and with the recorder.
+BENCHMARK(engineInputsChanging)->Name("BM_Scan/engine_inputs_changing")->Unit(benchmark::kMillisecond);
+BENCHMARK(engineInputsChangingTraced)->Name("BM_Scan/engine_inputs_changing_traced")->Unit(benchmark::kMillisecond);
 BENCHMARK(qtPump)->Name("BM_Scan/qt_pump")->Unit(benchmark::kMillisecond);
 // The server listening, with a client connected that polls 0 or 100 times a second.
 BENCHMARK(qtPumpModbus)->Name("BM_Scan/qt_pump_modbus")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);

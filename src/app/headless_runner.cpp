@@ -72,6 +72,14 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
                 }
                 continue;
             }
+            QString traceError;
+            if (takeTraceOption(texts, i, options.trace, traceError)) {
+                if (!traceError.isEmpty()) {
+                    *error = traceError;
+                    return std::nullopt;
+                }
+                continue;
+            }
             *error = unrecognizedOption(a);
             return std::nullopt;
         }
@@ -86,7 +94,8 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
         *error = QStringLiteral("no code file given");
         return std::nullopt;
     }
-    if (!modbusOptionsComplete(options.modbus, *error) || !mqttOptionsComplete(options.mqtt, *error))
+    if (!modbusOptionsComplete(options.modbus, *error) || !mqttOptionsComplete(options.mqtt, *error)
+        || !traceOptionsComplete(options.trace, *error))
         return std::nullopt;
     return options;
 }
@@ -95,7 +104,7 @@ QString runnerHelpText()
 {
     return QStringLiteral(
         "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT]\n"
-        "                    [--mqtt [USER@]HOST[:PORT]] CODE_FILE\n"
+        "                    [--mqtt [USER@]HOST[:PORT]] [--trace FILE.vcd] CODE_FILE\n"
         "  or:  zendrell-run [OPTION]... PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
         "\n"
@@ -109,6 +118,7 @@ QString runnerHelpText()
         + cycleHelpText()
         + modbusHelpText()
         + mqttHelpText()
+        + traceHelpText()
         + QStringLiteral(
         "  -h, --help       display this help and exit\n"
         "      --version    output version information and exit\n"

@@ -2,6 +2,7 @@
 
 #include "platform/modbus_options.h"
 #include "platform/mqtt_options.h"
+#include "platform/trace_options.h"
 #include "runner_messages.h"
 #include "window/session.h"
 
@@ -23,13 +24,15 @@ struct RunnerOptions {
     MqttOptions mqtt{};     // --mqtt and its options
     // --cycle: nanoseconds per scan; 0 scans without pause.
     std::int64_t cycleNs = 0;
+    TraceOptions trace{}; // --trace, --trace-overwrite, --trace-max-mb
     // Run the file, or print the help or the version and exit.
     enum class Action { Run, Help, Version };
     Action action = Action::Run;
 };
 
 // Parses `[--port LPT1|LPT2|ADDRESS] [--cycle MS] [--modbus [ADDRESS:]PORT [--modbus-write]
-// [--modbus-idle SECONDS]] CODE_FILE|PROGRAM.prg`, --help or
+// [--modbus-idle SECONDS]] [--trace FILE [--trace-overwrite] [--trace-max-mb MIB]]
+// CODE_FILE|PROGRAM.prg`, --help or
 // --version (arguments without the program name, as the system gives them;
 // "--" ends the options). On failure returns nothing and sets `error` to the
 // problem, without the program's name.

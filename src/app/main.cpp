@@ -116,6 +116,11 @@ int main(int argc, char* argv[])
         mqtt->setPortText(statusLine(host.port().status()));
     // The simulated port's input switches and data lines, under the lamps.
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));
+    // The trace records from the start, so that what happened before the
+    // Trace window was opened is there to see.
+    TraceRecorder trace(session.controller().services().clock, TraceRecorder::DefaultCapacity);
+    session.controller().setTrace(&trace);
+    window.setTrace(&trace);
 
     const bool started = window.startUp(startUpOptions);
 
@@ -137,5 +142,7 @@ int main(int argc, char* argv[])
     window.show();
     if (options->runAtStart && started)
         QTimer::singleShot(0, &window, [&controller] { controller.run(); });
-    return app.exec();
+    const int status = app.exec();
+    session.controller().setTrace(nullptr);
+    return status;
 }

@@ -7,8 +7,10 @@
 #include "stop_signals.h"
 #include "terminal_text.h"
 #include "platform/command_line.h"
+#include "engine/trace_points.h"
 #include "platform/modbus_server.h"
 #include "platform/mqtt_client.h"
+#include "platform/trace_file.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -121,10 +123,34 @@ int main(int argc, char** argv)
     if (options->modbus.endpoint)
         modbus = std::make_unique<ModbusServer>(controller, host.timers(), options->modbus);
 
+    // The trace file is made before anything runs, so that a name that
+    // cannot be used ends the runner before the port is touched; its signals
+    // are known once the code is.
+    std::unique_ptr<TraceRecorder> trace;
+    std::unique_ptr<TraceFile> traceFile;
+    if (options->trace.path) {
+        trace = std::make_unique<TraceRecorder>(session.controller().services().clock, TraceRecorder::DefaultCapacity);
+        TraceFileOptions fileOptions;
+        fileOptions.path = *options->trace.path;
+        fileOptions.overwrite = options->trace.overwrite;
+        fileOptions.maxBytes = qint64{options->trace.maxMiB} * 1024 * 1024;
+        traceFile = std::make_unique<TraceFile>(*trace, host.timers(), fileOptions);
+        traceFile->onNotice = [&](const QString& text) { messages.warning(QStringLiteral("zendrell-run: ") + text); };
+        QString error;
+        if (!traceFile->create(&error)) {
+            messages.error(QStringLiteral("zendrell-run: ") + error);
+            return 1;
+        }
+    }
+
     RunHooks hooks;
     hooks.filesKnown = [&](const RunFiles& files) { messages.info(runFilesLine(files)); };
     hooks.runStarting = [&] {
         stopSignalsStopTheRun();
+        if (traceFile) {
+            controller.setTrace(trace.get());
+            traceFile->begin(namedTraceSignals(session.fields(), defaultTraceSignals(session.fields().code.text())));
+        }
         if (modbus) {
             const bool listening = modbus->listen();
             messages.write(listening ? MessagePriority::Info : MessagePriority::Error, modbus->statusLine());
@@ -132,5 +158,11 @@ int main(int argc, char** argv)
         if (mqtt)
             mqtt->start();
     };
-    return runHeadless(session, dialogs, runOptions, hooks);
+}
+    const int status = runHeadless(session, dialogs, runOptions, hooks);
+    if (traceFile) {
+        traceFile->close();
+        controller.setTrace(nullptr);
+    }
+    return status;
 }

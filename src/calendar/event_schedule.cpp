@@ -41,6 +41,17 @@ void EventSchedule::clearFlags()
     dateFlags_.fill(false);
     dailyFlags_.fill(false);
     quietUntil_ = quietFrom_;
+    traceFlags();
+}
+
+void EventSchedule::traceFlags()
+{
+    if (!trace_)
+        return;
+    for (int n = 1; n <= Count; ++n) {
+        trace_->set(traceFirstSignal(TraceKind::DateEvent) + n - 1, dateFlags_[static_cast<std::size_t>(n)]);
+        trace_->set(traceFirstSignal(TraceKind::DailyEvent) + n - 1, dailyFlags_[static_cast<std::size_t>(n)]);
+    }
 }
 
 void EventSchedule::rebuildCache()
@@ -128,6 +139,8 @@ void EventSchedule::refresh()
     if (now < quietUntil_ && now >= quietFrom_) [[likely]]
         return;
     refreshFull(now);
+    if (trace_) [[unlikely]]
+        traceFlags();
 }
 
 void EventSchedule::refreshFull(std::int64_t now)

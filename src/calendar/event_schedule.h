@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/clock.h"
+#include "base/trace_recorder.h"
 #include "setup/setup_model.h"
 
 #include <array>
@@ -52,6 +53,12 @@ public:
     // Off: refresh() does nothing (the benchmark's measure of the scan cycle
     // without the calendar).
     void setRefreshEnabled(bool on) { refreshEnabled_ = on; }
+    // Where the flags' changes go; none records nothing.
+    void setTrace(TraceRecorder* trace)
+    {
+        trace_ = trace;
+        traceFlags();
+    }
 
     // The bounds of the daily windows, as fractions of a day: event 71 must
     // end by 1.0, the others by 1.000694.
@@ -67,6 +74,7 @@ private:
     void refreshFull(std::int64_t now);
     // The first reading after `now` at which a flag could change.
     std::int64_t nextChange(std::int64_t now) const;
+    void traceFlags();
 
     const Clock& clock_;
     const CalendarFields& fields_;
@@ -88,6 +96,7 @@ private:
     Cache cache_;
     bool stale_ = true;
     bool refreshEnabled_ = true;
+    TraceRecorder* trace_ = nullptr;
     // The flags hold for every reading in [quietFrom_, quietUntil_); empty
     // until the first full refresh.
     std::int64_t quietFrom_ = 0;

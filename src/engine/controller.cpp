@@ -40,6 +40,23 @@ void Controller::writeNotice(const QString& text)
     log_.note(stamped(text));
 }
 
+void Controller::setTrace(TraceRecorder* trace)
+{
+    trace_ = trace;
+    timers_.setTrace(trace);
+    counters_.setTrace(trace);
+    flasher_.setTrace(trace);
+    schedule_.setTrace(trace);
+    if (trace) {
+        // What the points hold now is where the trace starts.
+        trace->inputs(state_.inputBits);
+        trace->outputs(setup_.outputByte);
+        for (int n = 9; n <= 15; ++n)
+            trace->set(traceSignalId(TraceKind::Latch, n), state_.outputValues[static_cast<std::size_t>(n)]);
+        trace->clear();
+    }
+}
+
 void Controller::setControls(const ControlsState& c)
 {
     controls_ = c;
@@ -53,6 +70,10 @@ void Controller::clear()
     state_.lineDone = true;
     for (int n = 6; n <= 15; ++n)
         state_.outputValues[static_cast<std::size_t>(n)] = false;
+    if (trace_) {
+        for (int n = 9; n <= 15; ++n)
+            trace_->set(traceSignalId(TraceKind::Latch, n), 0);
+    }
     timers_.clear();
     counters_.clear();
 }

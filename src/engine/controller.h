@@ -5,6 +5,7 @@
 #include "base/event_pump.h"
 #include "base/port_io.h"
 #include "base/sound.h"
+#include "base/trace_recorder.h"
 #include "base/timer_service.h"
 #include "calendar/event_schedule.h"
 #include "controller_state.h"
@@ -49,6 +50,10 @@ public:
     Controller& operator=(const Controller&) = delete;
 
     void setView(View* view) { view_ = view ? view : &nullView_; }
+    // Where the changes of the points go as they happen; none (the default)
+    // records nothing. The recorder must outlive its use here.
+    void setTrace(TraceRecorder* trace);
+    TraceRecorder* trace() const { return trace_; }
     View& view() { return *view_; }
     // Told the line number (from 1) after a run stopped with "Error in Line N"
     // and its box was closed.
@@ -202,6 +207,7 @@ private:
     EventSchedule& schedule_;
     View nullView_;
     View* view_ = &nullView_;
+    TraceRecorder* trace_ = nullptr;
     ControllerState state_;
     ControlsState controls_;
     EventLog log_;

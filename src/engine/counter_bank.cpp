@@ -24,6 +24,7 @@ void CounterBank::count(int k, bool on)
     displays_[i(k)].set(QString::number(value_[i(k)]));
     // Worked out at a counted switch-on only.
     done_[i(k)] = value_[i(k)] >= preset_[i(k)];
+    traceCounter(k);
 }
 
 void CounterBank::reset(int k)
@@ -31,6 +32,7 @@ void CounterBank::reset(int k)
     outputOn_[i(k)] = false;
     done_[i(k)] = false;
     value_[i(k)] = 0;
+    traceCounter(k);
     displays_[i(k)].set(QStringLiteral("0"));
 }
 
@@ -41,6 +43,7 @@ void CounterBank::clear()
         done_[i(k)] = false;
         resetOn_[i(k)] = false;
         value_[i(k)] = 0;
+        traceCounter(k);
     }
     for (int k = 1; k <= Count; ++k)
         displays_[i(k)].set(QStringLiteral("0"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/field.h"
+#include "base/trace_recorder.h"
 
 #include <array>
 #include <cstdint>
@@ -42,9 +43,18 @@ public:
     void reset(int k);
     // Every count 0.
     void clear();
+    // Where the counts' and reached inputs' changes go; none records nothing.
+    void setTrace(TraceRecorder* trace) { trace_ = trace; }
 
 private:
     static std::size_t i(int k) { return static_cast<std::size_t>(k); }
+    void traceCounter(int k)
+    {
+        if (!trace_)
+            return;
+        trace_->set(traceFirstSignal(TraceKind::Count) + k - 1, value_[i(k)]);
+        trace_->set(traceFirstSignal(TraceKind::CounterDone) + k - 1, done_[i(k)]);
+    }
 
     std::array<bool, Count + 1> outputOn_{};
     std::array<bool, Count + 1> done_{};
@@ -52,6 +62,7 @@ private:
     std::array<std::int32_t, Count + 1> value_{};
     std::array<std::int32_t, Count + 1> preset_{};
     std::array<Field, Count + 1> displays_;
+    TraceRecorder* trace_ = nullptr;
 };
 
 } // namespace zendrell

@@ -44,6 +44,8 @@ bool Controller::readRealInput(const Token& t)
 {
     const std::uint8_t status = services_.port.portIn(static_cast<std::uint16_t>(state_.portAddress + 1));
     state_.inputBits = decodeInputs(status, setup_.inputsActiveHigh);
+    if (trace_) [[unlikely]]
+        trace_->inputs(state_.inputBits);
     // Only a one-character number text reads a real input ("01", "+1" and
     // "41" read false and leave the lamps alone).
     if (t.inputMask < 0)
@@ -62,8 +64,11 @@ std::optional<std::uint8_t> Controller::readInputsNow()
 
 void Controller::driveLatch(int n, bool on)
 {
-    if (pointKind(n).drive == PointDrive::Latch)
+    if (pointKind(n).drive == PointDrive::Latch) {
         state_.outputValues[static_cast<std::size_t>(n)] = on;
+        if (trace_)
+            trace_->set(traceSignalId(TraceKind::Latch, n), on);
+    }
 }
 
 void Controller::setOutput(const Token& t, bool value)
@@ -80,6 +85,13 @@ void Controller::setOutput(const Token& t, bool value)
         return;
     }
     const PointKind& p = t.point;
+    // The points whose value is what the rule drives; the output byte, the
+    // timers and the counters are traced where they change.
+    if (trace_) [[unlikely]] {
+        if (t.number >= 0 && t.number < static_cast<std::int32_t>(DrivenTraceSignal.size()))
+            if (const int s = DrivenTraceSignal[static_cast<std::size_t>(t.number)]; s >= 0)
+                trace_->set(s, value);
+    }
     switch (p.drive) {
     case PointDrive::Nothing:
         return;

@@ -71,6 +71,8 @@ void Controller::commitOutputByte(std::uint8_t value)
 {
     if (!setup_.outputsDisabled && state_.portSelected)
         services_.port.portOut(state_.portAddress, value);
+    if (trace_) [[unlikely]]
+        trace_->outputs(value);
     // Rewriting a field with its own text changes nothing; skip the text
     // work when neither the byte nor the fields moved since the last write.
     if (value == shownByte_ && testerDecimal_.revision() == shownDecimalRevision_

@@ -10,7 +10,7 @@ TimerBank::TimerBank(TimerService& timers, const std::array<Field, 5>& presets, 
     : presets_(presets), animationChanged_(std::move(animationChanged))
 {
     for (int k = 1; k <= Count; ++k)
-        timers_[i(k)] = timers.createTimer([this, k] { done_[i(k)] = true; });
+        timers_[i(k)] = timers.createTimer([this, k] { setDone(k, true); });
 }
 
 void TimerBank::setAnimation(int k, TimerAnimation a)
@@ -36,7 +36,7 @@ void TimerBank::drive(int k, bool on)
         setAnimation(k, TimerAnimation::Playing);
     } else {
         running_[i(k)] = false;
-        done_[i(k)] = false;
+        setDone(k, false);
         t.setInterval(0);
         t.setEnabled(false);
         setAnimation(k, TimerAnimation::Still);
@@ -47,7 +47,7 @@ void TimerBank::clear()
 {
     for (int k = 1; k <= Count; ++k) {
         running_[i(k)] = false;
-        done_[i(k)] = false;
+        setDone(k, false);
     }
     for (int k = 1; k <= Count; ++k)
         timers_[i(k)]->setEnabled(false);

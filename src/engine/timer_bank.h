@@ -2,6 +2,7 @@
 
 #include "base/field.h"
 #include "base/timer_service.h"
+#include "base/trace_recorder.h"
 #include "controls_state.h"
 
 #include <array>
@@ -33,10 +34,18 @@ public:
     void clear();
     // The run stopped: playing clips stand still.
     void freeze();
+    // Where the timed-out inputs' changes go; none records nothing.
+    void setTrace(TraceRecorder* trace) { trace_ = trace; }
 
 private:
     static std::size_t i(int k) { return static_cast<std::size_t>(k); }
     void setAnimation(int k, TimerAnimation a);
+    void setDone(int k, bool done)
+    {
+        done_[i(k)] = done;
+        if (trace_)
+            trace_->set(traceFirstSignal(TraceKind::TimerDone) + k - 1, done);
+    }
 
     const std::array<Field, 5>& presets_;
     std::function<void(int)> animationChanged_;
@@ -44,6 +53,7 @@ private:
     std::array<bool, Count + 1> running_{};
     std::array<bool, Count + 1> done_{};
     std::array<TimerAnimation, Count + 1> animation_{};
+    TraceRecorder* trace_ = nullptr;
 };
 
 } // namespace zendrell

@@ -68,6 +68,8 @@ void IoTester::poll()
         if (state.portSelected) {
             const std::uint8_t status = port.portIn(static_cast<std::uint16_t>(state.portAddress + 1));
             state.inputBits = decodeInputs(status, setup_.inputsActiveHigh);
+            if (TraceRecorder* trace = controller_.trace())
+                trace->inputs(state.inputBits);
             showReadout(state.inputBits ^ AllInputs);
         }
         pump.yield();

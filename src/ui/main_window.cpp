@@ -21,6 +21,7 @@
 #include "tester/pin_help.h"
 #include "time_help_box.h"
 #include "timers_counters_page.h"
+#include "trace_window.h"
 #include "ui_fonts.h"
 
 #include <QActionGroup>
@@ -295,9 +296,33 @@ void MainWindow::buildMenus()
     disableOutputs_->setCheckable(true);
     connect(disableOutputs_, &QAction::triggered, this, [this] { session_.portMenu().toggleOutputsDisabled(); });
 
+    // The trace opens in a window of its own: the pages stay as they are.
+    viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
+    traceAction_ = viewMenu_->addAction(QStringLiteral("&Trace..."));
+    traceAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    traceAction_->setEnabled(false);
+    connect(traceAction_, &QAction::triggered, this, &MainWindow::showTraceWindow);
+
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
     connect(helpMenu_->addAction(QStringLiteral("&About...")), &QAction::triggered, this,
             [this] { about_->showOver(this); });
+}
+
+void MainWindow::setTrace(TraceRecorder* trace)
+{
+    trace_ = trace;
+    traceAction_->setEnabled(trace != nullptr);
+}
+
+void MainWindow::showTraceWindow()
+{
+    if (!trace_)
+        return;
+    if (!traceWindow_)
+        traceWindow_ = new TraceWindow(*trace_, session_.fields(), this);
+    traceWindow_->show();
+    traceWindow_->raise();
+    traceWindow_->activateWindow();
 }
 
 bool MainWindow::startUp(const StartUpOptions& options)

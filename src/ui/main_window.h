@@ -20,6 +20,7 @@ class QToolButton;
 
 namespace zendrell {
 class Session;
+class TraceRecorder;
 }
 
 namespace zendrell::ui {
@@ -36,6 +37,7 @@ class TimeHelpBox;
 class LabelsEventsPage;
 class QuickHelpView;
 class TimersCountersPage;
+class TraceWindow;
 
 // The main window ("Zendrell v3.0"): eight pages, the bottom row, the File,
 // Port and Help menus. It shows what the controller tells it through View and
@@ -54,6 +56,13 @@ public:
     // Puts the simulated port's switches at the foot of the Controller page,
     // where they stay usable during a run.
     void setSimulatedPortPanel(QWidget* panel);
+    // The trace the View menu's "&Trace..." shows; without one the item is
+    // disabled.
+    void setTrace(TraceRecorder* trace);
+    // The Trace window, made when first opened.
+    TraceWindow* traceWindow() const { return traceWindow_; }
+    QAction* traceAction() const { return traceAction_; }
+    void showTraceWindow();
 
     // --- View ---
     void logLineChanged(int index) override;
@@ -168,6 +177,10 @@ private:
     QMenu* fileMenu_ = nullptr;
     QMenu* portMenu_ = nullptr;
     QMenu* helpMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QAction* traceAction_ = nullptr;
+    TraceRecorder* trace_ = nullptr;
+    TraceWindow* traceWindow_ = nullptr;
     std::array<QAction*, 6> fileActions_{};
     QAction* lpt1_ = nullptr;
     QAction* lpt2_ = nullptr;

@@ -117,6 +117,46 @@ TEST(HeadlessRunner, ParsesItsModbusOptions)
     }
 }
 
+TEST(HeadlessRunner, ParsesItsTraceOptions)
+{
+    const struct {
+        QByteArrayList args;
+        const char* path; // nullptr: no trace
+        bool overwrite;
+        int maxMiB;
+    } good[] = {
+        {{"a.cde"}, nullptr, false, 64},
+        {{"--trace", "run.vcd", "a.cde"}, "run.vcd", false, 64},
+        {{"a.cde", "--trace=run.vcd", "--trace-overwrite", "--trace-max-mb", "2"}, "run.vcd", true, 2},
+    };
+    for (const auto& c : good) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QString error;
+        const auto o = parseRunnerArguments(c.args, &error);
+        ASSERT_TRUE(o) << error.toStdString();
+        EXPECT_EQ(o->codeFile, QByteArray("a.cde"));
+        EXPECT_EQ(o->trace.path.value_or(QString()), QString::fromLatin1(c.path ? c.path : ""));
+        EXPECT_EQ(o->trace.overwrite, c.overwrite);
+        EXPECT_EQ(o->trace.maxMiB, c.maxMiB);
+    }
+    const struct {
+        QByteArrayList args;
+        const char* error;
+    } bad[] = {
+        {{"a.cde", "--trace"}, "option '--trace' requires a file name"},
+        {{"--trace-overwrite", "a.cde"}, "option '--trace-overwrite' needs '--trace'"},
+        {{"--trace-max-mb=3", "a.cde"}, "option '--trace-max-mb' needs '--trace'"},
+        {{"--trace", "t.vcd", "--trace-max-mb", "0", "a.cde"}, "bad size '0' for --trace-max-mb: whole MiB, from 1 to 1048576"},
+        {{"--trace", "t.vcd", "--trace-max-mb", "+5", "a.cde"}, "bad size '+5' for --trace-max-mb: whole MiB, from 1 to 1048576"},
+    };
+    for (const auto& c : bad) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QString error;
+        EXPECT_FALSE(parseRunnerArguments(c.args, &error));
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+    }
+}
+
 TEST(HeadlessRunner, KeepsTheCodeFileNameAsTheSystemGaveIt)
 {
     // Not valid UTF-8: no text form of it names the same file.

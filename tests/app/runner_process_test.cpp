@@ -374,3 +374,38 @@ TEST_F(RunnerProcess, AFixedCycleRunScansOncePerCycleAndSaysItsStatisticsOnSigus
     EXPECT_EQ(runner.exitStatus(), 0);
     EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
 }
+
+// A trace file that exists is refused before the port is touched, and kept.
+TEST_F(RunnerProcess, AnExistingTraceFileIsRefusedAndKept)
+{
+    const QByteArray code = write("out.cde", "out 1\n");
+    const QByteArray trace = write("run.vcd", "kept\n");
+    Runner runner({"--port", "4660", "--trace", trace, code}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    EXPECT_EQ(runner.exitStatus(), 1);
+    EXPECT_TRUE(runner.errors.contains("cannot create the trace file")) << runner.errors.toStdString();
+    EXPECT_TRUE(runner.errors.contains("--trace-overwrite")) << runner.errors.toStdString();
+    EXPECT_EQ(bytesOf(trace), QByteArray("kept\n"));
+    EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
+}
+
+// A latch that turns over at every scan fills a 1 MiB trace file within
+// moments: it is closed at its limit, whole, and standard error says so; the
+// run goes on until it is stopped.
+TEST_F(RunnerProcess, ATraceFileIsWrittenAsTheRunGoesAndClosedAtItsLimit)
+{
+    const QByteArray code = write("flip.cde", "not input 9 out 9\ninput 9 out 1\n");
+    const QByteArray trace = path("run.vcd");
+    Runner runner({"--port", "4660", "--trace", trace, "--trace-max-mb", "1", code}, runtimeDir(), path(""));
+    Deadline deadline(60);
+    ASSERT_TRUE(runner.errorHas("reached its limit of 1 MiB and is closed")) << runner.errors.toStdString();
+    ::kill(runner.pid(), SIGINT);
+    EXPECT_EQ(runner.exitStatus(), 0);
+    const QByteArray vcd = bytesOf(trace);
+    EXPECT_LE(vcd.size(), 1 << 20);
+    EXPECT_GT(vcd.size(), (1 << 20) - 64);
+    EXPECT_TRUE(vcd.endsWith('\n'));
+    EXPECT_TRUE(vcd.contains("$var wire 1 & out1 $end\n$var wire 1 ' out2 $end")) << vcd.left(800).toStdString();
+    EXPECT_TRUE(vcd.contains("$var wire 1 . latch9 $end"));
+    EXPECT_TRUE(vcd.contains("\n1.\n") && vcd.contains("\n0.\n") && vcd.contains("\n1&\n") && vcd.contains("\n0&\n"));
+}

@@ -11,6 +11,7 @@
 #include "ui/io_tester_page.h"
 #include "ui/labels_events_page.h"
 #include "ui/timers_counters_page.h"
+#include "ui/trace_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -56,6 +57,7 @@ QStringList GuideTour::run()
     menuPicture();
     aboutPicture();
     runPicture();
+    tracePicture();
     testerPicture();
     for (const auto& box : rig_.dialogs.boxes)
         failures_ << QStringLiteral("a box came up: \"%1\": %2").arg(box.title, box.text);
@@ -219,6 +221,7 @@ void GuideTour::runPicture()
     };
     std::size_t next = 0;
     const std::int64_t runStart = rig_.clock.monotonicMs();
+    rig_.trace.clear(); // the trace's time zero is the Run
     rig_.onYield = [&](long) {
         // A millisecond a step moves the run along quickly; for the last
         // stretch the clock moves as on a real machine (about 1 µs for eight
@@ -236,6 +239,39 @@ void GuideTour::runPicture()
     rig_.onYield = nullptr;
     rig_.settle();
     expect(taken, QStringLiteral("the run reaches the moment of its picture"));
+}
+
+void GuideTour::tracePicture()
+{
+    // The run of the Controller page's picture: Start at 0.6 s, the conveyor
+    // motor with it, five parts counted, Stop at 6 s, Start again at 8 s.
+    rig_.window.showTraceWindow();
+    ui::TraceWindow* trace = rig_.window.traceWindow();
+    trace->resize(980, 700);
+    rig_.settle();
+    ui::TraceView* view = trace->view();
+    view->showSpan(0, 12'000'000);
+    // The cursors just after the motor's first start and first stop.
+    const int motor = traceSignalId(TraceKind::Output, 1);
+    std::vector<std::int64_t> edges;
+    for (std::uint64_t s = rig_.trace.begin(); s < rig_.trace.end(); ++s) {
+        const TraceChange& c = rig_.trace.at(s);
+        if (c.signal == motor)
+            edges.push_back((c.timeNs - rig_.trace.originNs()) / 1000);
+    }
+    expect(edges.size() >= 2, QStringLiteral("the motor started and stopped"));
+    if (edges.size() < 2)
+        return;
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->xOf(edges[0]) + 1, view->rowTop(0) + 10));
+    QTest::mouseClick(view, Qt::RightButton, {}, QPoint(view->xOf(edges[1]) + 1, view->rowTop(0) + 10));
+    rig_.settle();
+    expect(view->valueAt(motor, *view->cursor()) == 1 && view->valueAt(motor, *view->secondCursor()) == 0,
+           QStringLiteral("the trace shows the motor on at Start and off at Stop"));
+    expect(!view->rows().empty() && view->rows().front().name == QStringLiteral("in1  Start button"),
+           QStringLiteral("the trace's first row is the Start button"));
+    save(trace->grab().toImage(), QStringLiteral("trace"));
+    trace->hide();
+    rig_.settle();
 }
 
 void GuideTour::testerPicture()

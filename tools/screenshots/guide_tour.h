@@ -14,7 +14,8 @@ namespace zendrell::screenshots {
 // What the pictures show, in order: the demo program typed in with its labels
 // and presets, saved and loaded again, each page, the Port menu and the About
 // box, the Controller page during a run with inputs switched on the simulated
-// port, and the I/O Tester page reading the inputs and driving the outputs.
+// port, the Trace window showing that run's start and stop, and the I/O
+// Tester page reading the inputs and driving the outputs.
 // Each picture is written into the folder as <name>.png.
 class GuideTour {
 public:
@@ -31,6 +32,7 @@ private:
     void menuPicture();
     void aboutPicture();
     void runPicture();
+    void tracePicture();
     void testerPicture();
 
     void showPage(Page page);

@@ -40,6 +40,8 @@ WindowOnFakes::WindowOnFakes(const QDateTime& start)
     session.files().setPlaces(FilePlaces{tempPath(QStringLiteral("zendrell.ini")), temp.path()});
     port.onStatusChanged = [this](const PortStatus&) { showPortStatus(); };
     window.setSimulatedPortPanel(portPanel);
+    session.controller().setTrace(&trace);
+    window.setTrace(&trace);
     window.startUp();
     showPortStatus();
 }
@@ -47,6 +49,7 @@ WindowOnFakes::WindowOnFakes(const QDateTime& start)
 WindowOnFakes::~WindowOnFakes()
 {
     port.onStatusChanged = nullptr;
+    session.controller().setTrace(nullptr);
 }
 
 void WindowOnFakes::showPortStatus()

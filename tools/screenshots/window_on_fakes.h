@@ -52,6 +52,7 @@ public:
     test::FakeFileDialogs fileDialogs;
     FakeParportSystem parports; // no parallel port at all
     LinuxPort port;
+    TraceRecorder trace{clock, TraceRecorder::DefaultCapacity}; // as the window has it
     Session session;
     ui::MainWindow window;
     ui::SimulatedPortPanel* portPanel;
