@@ -158,7 +158,6 @@ int main(int argc, char** argv)
         if (mqtt)
             mqtt->start();
     };
-}
     const int status = runHeadless(session, dialogs, runOptions, hooks);
     if (traceFile) {
         traceFile->close();
