@@ -48,34 +48,15 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
                 options.portGiven = true;
                 continue;
             }
-            QString cycleError;
-            if (takeCycleOption(texts, i, options.cycleNs, cycleError)) {
-                if (!cycleError.isEmpty()) {
-                    *error = cycleError;
-                    return std::nullopt;
-                }
-                continue;
-            }
-            QString modbusError;
-            if (takeModbusOption(texts, i, options.modbus, modbusError)) {
-                if (!modbusError.isEmpty()) {
-                    *error = modbusError;
-                    return std::nullopt;
-                }
-                continue;
-            }
-            QString mqttError;
-            if (takeMqttOption(texts, i, options.mqtt, mqttError)) {
-                if (!mqttError.isEmpty()) {
-                    *error = mqttError;
-                    return std::nullopt;
-                }
-                continue;
-            }
-            QString traceError;
-            if (takeTraceOption(texts, i, options.trace, traceError)) {
-                if (!traceError.isEmpty()) {
-                    *error = traceError;
+            // Each taker says whether the option is its own, and sets the
+            // error when it refuses the option's value.
+            QString optionError;
+            if (takeCycleOption(texts, i, options.cycleNs, optionError)
+                || takeModbusOption(texts, i, options.modbus, optionError)
+                || takeMqttOption(texts, i, options.mqtt, optionError)
+                || takeTraceOption(texts, i, options.trace, optionError)) {
+                if (!optionError.isEmpty()) {
+                    *error = optionError;
                     return std::nullopt;
                 }
                 continue;

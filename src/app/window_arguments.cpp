@@ -83,26 +83,14 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
                                                               : WindowOptions::Action::Version;
             return options;
         }
-        QString cycleError;
-        if (takeCycleOption(args, i, options.cycleNs, cycleError)) {
-            if (!cycleError.isEmpty()) {
-                *error = cycleError;
-                return std::nullopt;
-            }
-            continue;
-        }
-        QString modbusError;
-        if (takeModbusOption(args, i, options.modbus, modbusError)) {
-            if (!modbusError.isEmpty()) {
-                *error = modbusError;
-                return std::nullopt;
-            }
-            continue;
-        }
-        QString mqttError;
-        if (takeMqttOption(args, i, options.mqtt, mqttError)) {
-            if (!mqttError.isEmpty()) {
-                *error = mqttError;
+        // Each taker says whether the option is its own, and sets the error
+        // when it refuses the option's value.
+        QString optionError;
+        if (takeCycleOption(args, i, options.cycleNs, optionError)
+            || takeModbusOption(args, i, options.modbus, optionError)
+            || takeMqttOption(args, i, options.mqtt, optionError)) {
+            if (!optionError.isEmpty()) {
+                *error = optionError;
                 return std::nullopt;
             }
             continue;

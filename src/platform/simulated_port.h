@@ -18,10 +18,12 @@ namespace zendrell {
 // are the three bytes of a file (see SimulatedPortPlace), so that other
 // processes can drive the input pins and watch the data lines.
 //
-// The file is mapped into memory, so that an access is a load or a store
-// (a pread or pwrite of one byte costs a system call, which at a hundred
-// accesses a scan was most of a scan's time); where it cannot be mapped, each
-// access is one pread or pwrite on a descriptor opened once. A truncation to
+// The file is also mapped into memory, so that a read is a load and a write
+// of the value the file already holds is nothing (a pread or pwrite of one
+// byte costs a system call, which at a hundred accesses a scan was most of a
+// scan's time); a change is one pwrite, which a watcher of the file sees.
+// Where the file cannot be mapped, each access is one pread or pwrite on a
+// descriptor opened once. A truncation to
 // nothing is noticed at the access that meets it (MappedPageGuard), a shorter
 // file at the next check, which restores its bytes. Every 250 ms of the clock (and at once on a short read or write) a stat
 // checks that the path still names the open file with its three bytes; a file
@@ -68,13 +70,10 @@ public:
     {
         checkWhenDue();
         regs_[static_cast<std::size_t>(reg)] = value;
-        if (map_) {
-            map_[reg] = value;
-            if (!mapLost_.load(std::memory_order_relaxed))
-                return;
-            writeAfterTrouble(reg);
+        // The file holds it already: no write, so that a watcher of the file
+        // (inotify) hears of each change, and only of changes.
+        if (map_ && map_[reg] == value && !mapLost_.load(std::memory_order_relaxed))
             return;
-        }
         if (fd_ >= 0 && ::pwrite(fd_, &value, 1, reg) == 1)
             return;
         writeAfterTrouble(reg);

@@ -12,6 +12,27 @@
 
 using namespace zendrell;
 
+namespace {
+
+// Arguments the runner refuses, and the error it gives.
+struct Refusal {
+    QByteArrayList args;
+    const char* error;
+};
+
+template <std::size_t N>
+void expectRefused(const Refusal (&cases)[N])
+{
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QString error;
+        EXPECT_FALSE(parseRunnerArguments(c.args, &error));
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+    }
+}
+
+} // namespace
+
 TEST(HeadlessRunner, ParsesItsArguments)
 {
     using Action = RunnerOptions::Action;
@@ -43,10 +64,7 @@ TEST(HeadlessRunner, ParsesItsArguments)
         EXPECT_EQ(o->codeFile, c.file);
     }
 
-    const struct {
-        QByteArrayList args;
-        const char* error;
-    } bad[] = {
+    const Refusal bad[] = {
         {{}, "no code file given"},
         {{"--port"}, "--port needs a port: LPT1, LPT2 or an address"},
         {{"--bogus", "a"}, "unrecognized option '--bogus'"},
@@ -56,12 +74,7 @@ TEST(HeadlessRunner, ParsesItsArguments)
         {{"--port", "zz", "a"}, "'zz' is not a port: give LPT1, LPT2 or an address"},
         {{"--port=", "a"}, "'' is not a port: give LPT1, LPT2 or an address"},
     };
-    for (const auto& c : bad) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        QString error;
-        EXPECT_FALSE(parseRunnerArguments(c.args, &error));
-        EXPECT_EQ(error, QString::fromLatin1(c.error));
-    }
+    expectRefused(bad);
 }
 
 TEST(HeadlessRunner, ParsesItsModbusOptions)
@@ -92,10 +105,7 @@ TEST(HeadlessRunner, ParsesItsModbusOptions)
         EXPECT_EQ(o->modbus.idleSeconds, c.idleSeconds);
     }
 
-    const struct {
-        QByteArrayList args;
-        const char* error;
-    } bad[] = {
+    const Refusal bad[] = {
         {{"a.cde", "--modbus"}, "option '--modbus' requires an argument"},
         {{"--modbus", "a.cde"}, "bad port 'a.cde' for --modbus: a number from 1 to 65535"},
         {{"--modbus", "0", "a.cde"}, "bad port '0' for --modbus: a number from 1 to 65535"},
@@ -109,12 +119,7 @@ TEST(HeadlessRunner, ParsesItsModbusOptions)
         {{"--modbus-idle", "5", "a.cde"}, "option '--modbus-idle' needs '--modbus'"},
         {{"--modbus", "1502", "--modbus-idle", "0", "a.cde"}, "bad time '0' for --modbus-idle: seconds, from 1 to 3600"},
     };
-    for (const auto& c : bad) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        QString error;
-        EXPECT_FALSE(parseRunnerArguments(c.args, &error));
-        EXPECT_EQ(error, QString::fromLatin1(c.error));
-    }
+    expectRefused(bad);
 }
 
 TEST(HeadlessRunner, ParsesItsTraceOptions)
@@ -139,22 +144,14 @@ TEST(HeadlessRunner, ParsesItsTraceOptions)
         EXPECT_EQ(o->trace.overwrite, c.overwrite);
         EXPECT_EQ(o->trace.maxMiB, c.maxMiB);
     }
-    const struct {
-        QByteArrayList args;
-        const char* error;
-    } bad[] = {
+    const Refusal bad[] = {
         {{"a.cde", "--trace"}, "option '--trace' requires a file name"},
         {{"--trace-overwrite", "a.cde"}, "option '--trace-overwrite' needs '--trace'"},
         {{"--trace-max-mb=3", "a.cde"}, "option '--trace-max-mb' needs '--trace'"},
         {{"--trace", "t.vcd", "--trace-max-mb", "0", "a.cde"}, "bad size '0' for --trace-max-mb: whole MiB, from 1 to 1048576"},
         {{"--trace", "t.vcd", "--trace-max-mb", "+5", "a.cde"}, "bad size '+5' for --trace-max-mb: whole MiB, from 1 to 1048576"},
     };
-    for (const auto& c : bad) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        QString error;
-        EXPECT_FALSE(parseRunnerArguments(c.args, &error));
-        EXPECT_EQ(error, QString::fromLatin1(c.error));
-    }
+    expectRefused(bad);
 }
 
 TEST(HeadlessRunner, KeepsTheCodeFileNameAsTheSystemGaveIt)

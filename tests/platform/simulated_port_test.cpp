@@ -7,6 +7,7 @@
 #include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,33 @@ TEST_F(SimulatedPortTest, RegistersAreTheFileBytesBothWays)
     EXPECT_EQ(port.in(StatusRegister), 0x18);
     pokeFile(DataRegister, 0x33);
     EXPECT_EQ(port.in(DataRegister), 0x33);
+}
+
+TEST_F(SimulatedPortTest, AWatcherOfTheFileHearsOfEachChangeAndOnlyOfChanges)
+{
+    SimulatedPort port(kBase, place, clock);
+    port.out(DataRegister, 0x01);
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, file().c_str(), IN_MODIFY), 0);
+    const auto modifications = [&] {
+        int n = 0;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t got; (got = ::read(watch, events, sizeof events)) > 0;)
+            n += static_cast<int>(got / static_cast<ssize_t>(sizeof(inotify_event)));
+        return n;
+    };
+    for (int i = 0; i < 5; ++i)
+        port.out(DataRegister, 0x01);
+    EXPECT_EQ(modifications(), 0) << "the file held that byte already";
+    port.out(DataRegister, 0x02);
+    EXPECT_EQ(modifications(), 1);
+    EXPECT_EQ(fileBytes(), (Bytes{0x02, 0x80, 0}));
+    // Another writer's byte is put right at the next write, even of the same value.
+    pokeFile(DataRegister, 0x40);
+    port.out(DataRegister, 0x02);
+    EXPECT_EQ(fileBytes(), (Bytes{0x02, 0x80, 0}));
+    ::close(watch);
 }
 
 TEST_F(SimulatedPortTest, ExistingFileIsTakenAsItIs)
