@@ -27,7 +27,7 @@ fi
 mkdir -p "$cache"
 if [ ! -s "$base" ] || [ -n "$(find "$base" -mtime +30)" ]; then
     step "building the minimal root with mmdebstrap"
-    mmdebstrap --quiet --variant=apt --include=ca-certificates,git,sudo bookworm "$base.part"
+    mmdebstrap --quiet --format=tar --variant=apt --include=ca-certificates,git,sudo bookworm "$base.part"
     mv "$base.part" "$base"
 fi
 
@@ -56,7 +56,15 @@ trap 'exit 130' INT TERM HUP
 step "unpacking the root into $root"
 tar -xf "$base" -C "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
-echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
+# The hosts file Debian's installer writes: the root as made has none, and
+# without it "localhost" is a name no one knows.
+cat >"$root/etc/hosts" <<EOF
+127.0.0.1 localhost
+127.0.1.1 $(hostname)
+::1 localhost ip6-localhost ip6-loopback
+ff02::1 ip6-allnodes
+ff02::2 ip6-allrouters
+EOF
 mount -t proc proc "$root/proc" && mounted+=("$root/proc")
 mount --rbind /sys "$root/sys" && mount --make-rslave "$root/sys" && mounted+=("$root/sys")
 mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev" && mounted+=("$root/dev")

@@ -126,11 +126,13 @@ class Runner:
 
 
 class Subscriber:
-    """mosquitto_sub -v on a topic filter; messages kept with their arrival times."""
+    """mosquitto_sub on a topic filter; messages kept with their arrival times
+    (wall clock), stamped by mosquitto_sub itself: a reader thread here stamps
+    lines late and in bunches while the main thread is busy."""
 
     def __init__(self, broker, topic, *options):
         self.process = subprocess.Popen(
-            ["mosquitto_sub", "-p", str(broker.port), "-h", "127.0.0.1", "-v", "-t", topic, *options],
+            ["mosquitto_sub", "-p", str(broker.port), "-h", "127.0.0.1", "-F", "%U %t %p", "-t", topic, *options],
             stdout=subprocess.PIPE, text=True)
         self.messages = []
         self.reader = threading.Thread(target=self.read, daemon=True)
@@ -138,8 +140,8 @@ class Subscriber:
 
     def read(self):
         for line in self.process.stdout:
-            topic, _, payload = line.rstrip("\n").partition(" ")
-            self.messages.append((time.monotonic(), topic, payload))
+            stamp, topic, payload = line.rstrip("\n").split(" ", 2)
+            self.messages.append((float(stamp), topic, payload))
 
     def values(self, topic):
         return [p for _, t, p in self.messages if t == topic]
@@ -373,10 +375,10 @@ def flood(folder):
     live = Subscriber(broker, "zendrell/flood/input/1")
     wait_for(lambda: live.last("zendrell/flood/input/1") == "ON", "the first state")
     fd = os.open(port_file, os.O_WRONLY)
-    start = time.monotonic()
+    start = time.time()
     toggles = 0
     while True:
-        now = time.monotonic()
+        now = time.time()
         if now - start >= 10.0:
             break
         # Paced to 10,000 a second; behind, it catches up at once.
@@ -386,7 +388,7 @@ def flood(folder):
     final = low if toggles % 2 == 0 else high
     os.pwrite(fd, bytes([final]), 1)
     os.close(fd)
-    end = time.monotonic()
+    end = time.time()
     time.sleep(1.0)
     messages = [(t, p) for t, topic, p in live.messages if topic == "zendrell/flood/input/1" and start <= t]
     live.stop()
