@@ -4,13 +4,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace zendrell::ui {
 
-QString traceTimeText(std::int64_t us)
+QString traceTimeText(std::int64_t us, std::int64_t scaleUs)
 {
-    const double a = std::abs(static_cast<double>(us));
+    const double a = std::max(std::abs(static_cast<double>(us)), static_cast<double>(scaleUs));
     if (a >= 1e6)
         return QStringLiteral("%1 s").arg(static_cast<double>(us) / 1e6, 0, 'f', 3);
     if (a >= 1e3)
@@ -184,7 +185,7 @@ void TraceView::paintAxis(QPainter& p)
         p.drawLine(x, AxisHeight, x, height());
         p.setPen(Qt::black);
         p.drawLine(x, AxisHeight - 6, x, AxisHeight - 1);
-        p.drawText(x + 3, AxisHeight - 8, traceTimeText(t));
+        p.drawText(x + 3, AxisHeight - 8, traceTimeText(t, stepUs));
     }
 }
 

@@ -93,6 +93,8 @@ private:
 };
 
 // "12.314 s", "1.002 ms", "250 µs": a time for people.
-QString traceTimeText(std::int64_t us);
+// The unit fits the larger of the time and the scale, so that an axis's ticks
+// share one unit (its 0 among seconds reads "0.000 s").
+QString traceTimeText(std::int64_t us, std::int64_t scaleUs = 0);
 
 } // namespace zendrell::ui

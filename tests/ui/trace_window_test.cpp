@@ -89,6 +89,8 @@ TEST(TraceWindow, CursorsReadTheValuesAndTheTimeBetweenThem)
     EXPECT_EQ(m.window->readings()->text(), QStringLiteral("Cursor %1 · second cursor %2 · between them %3")
                                                   .arg(ui::traceTimeText(a), ui::traceTimeText(b), ui::traceTimeText(b - a)));
     EXPECT_EQ(ui::traceTimeText(1'002'000), QStringLiteral("1.002 s"));
+    EXPECT_EQ(ui::traceTimeText(0, 10'000'000), QStringLiteral("0.000 s"));
+    EXPECT_EQ(ui::traceTimeText(0), QStringLiteral("0 µs"));
 }
 
 TEST(TraceWindow, ScrollingBackStopsFollowingAndEndResumesIt)
