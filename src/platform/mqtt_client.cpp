@@ -3,6 +3,7 @@
 #include "base/errno_text.h"
 #include "fieldbus/mqtt_feed.h"
 #include "platform/command_line.h"
+#include "platform/mqtt_broker_relay.h"
 #include "platform/port_status.h"
 
 #include <QElapsedTimer>
@@ -14,8 +15,6 @@
 #include <algorithm>
 #include <cstring>
 #include <linux/sockios.h>
-#include <linux/tcp.h>
-#include <netinet/in.h>
 #include <mosquitto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
@@ -35,14 +34,12 @@ constexpr int MiscIntervalMs = 1000;
 
 // What a broker may send. libmosquitto takes any packet up to the
 // protocol's 256 MiB into memory, and keeps QoS 2 messages that are never
-// released: the client checks instead. The largest packet it takes (the
-// writes are a few bytes; TLS reads ahead a record of 16 KiB), and more
-// before the connection is accepted (the handshake's certificates).
+// released: the client checks instead, with the library reading through a
+// BrokerRelay a chunk at a time. The largest packet it takes (the writes are
+// a few bytes; TLS reads ahead a record of 16 KiB), and more before the
+// connection is accepted (the handshake's certificates).
 constexpr std::uint64_t MaxPacketBytes = 64 * 1024;
 constexpr std::uint64_t MaxHandshakeBytes = 256 * 1024;
-// The receive buffer: a broker cannot get far ahead of the reads, so that
-// one read of libmosquitto's takes little at a time.
-constexpr int ReceiveBufferBytes = 32 * 1024;
 // A message payload longer than this is refused before it is copied.
 constexpr int MaxPayloadBytes = 256;
 // QoS 1 messages sent and not yet acknowledged: past this nothing more is
@@ -65,27 +62,6 @@ QString mosquittoText(int rc)
     if (rc == MOSQ_ERR_ERRNO)
         return errnoText(errno);
     return QString::fromUtf8(mosquitto_strerror(rc));
-}
-
-// The bytes the program has read from a TCP socket so far: what the kernel
-// received less what still waits in its queue. Read again where a segment
-// came between the two questions.
-std::optional<std::uint64_t> bytesRead(int socket)
-{
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        tcp_info before{};
-        tcp_info after{};
-        socklen_t size = sizeof before;
-        int queued = 0;
-        if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &before, &size) != 0 || ::ioctl(socket, SIOCINQ, &queued) != 0)
-            return std::nullopt;
-        size = sizeof after;
-        if (::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &after, &size) != 0)
-            return std::nullopt;
-        if (before.tcpi_bytes_received == after.tcpi_bytes_received)
-            return after.tcpi_bytes_received - static_cast<std::uint64_t>(queued);
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -128,6 +104,7 @@ public:
             mosquitto_disconnect(mosq_);
         }
         unwatch(true);
+        relay_.reset();
         if (mosq_)
             mosquitto_destroy(mosq_);
         if (sslContext_)
@@ -196,12 +173,22 @@ private:
         const char* received = std::strstr(text, " received ");
         if (!received)
             return;
-        if (const std::optional<std::uint64_t> read = bytesRead(socket_))
+        if (const std::optional<std::uint64_t> read = libraryRead())
             readAtPacket_ = *read;
         // Subscribed at QoS 1, a broker has no QoS 2 message to send; one
         // would be kept until the broker releases it, perhaps never.
         if (std::strncmp(received, " received PUBLISH (", 19) == 0 && std::strstr(received, ", q2,"))
             qos2Seen_ = true;
+    }
+
+    // The bytes libmosquitto has read from the broker so far: what the relay
+    // handed it less what still waits in the socket pair.
+    std::optional<std::uint64_t> libraryRead() const
+    {
+        int waiting = 0;
+        if (!relay_ || socket_ < 0 || ::ioctl(socket_, SIOCINQ, &waiting) != 0)
+            return std::nullopt;
+        return relay_->delivered() - static_cast<std::uint64_t>(waiting);
     }
 
     // Where the broker sends more than the client takes: the reason, or
@@ -210,7 +197,7 @@ private:
     {
         if (qos2Seen_)
             return QStringLiteral("the broker sent a QoS 2 message, above the QoS 1 subscribed");
-        const std::optional<std::uint64_t> read = bytesRead(socket_);
+        const std::optional<std::uint64_t> read = libraryRead();
         const std::uint64_t limit = connected_ ? MaxPacketBytes : MaxHandshakeBytes;
         if (read && *read - readAtPacket_ > limit)
             return QStringLiteral("the broker sent a packet larger than %1 KiB").arg(limit / 1024);
@@ -297,8 +284,9 @@ private:
         const int rc = mosquitto_connect_async(mosq_, text.constData(), options_.brokerPort(), KeepAliveSeconds);
         if (rc != MOSQ_ERR_SUCCESS && mosquitto_socket(mosq_) < 0)
             return fail(reasonOf(rc));
-        if (const int socket = mosquitto_socket(mosq_); socket >= 0)
-            ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &ReceiveBufferBytes, sizeof ReceiveBufferBytes);
+        relay_ = BrokerRelay::insert(mosquitto_socket(mosq_), &context_, [this](const QString& reason) { fail(reason); });
+        if (!relay_)
+            return fail(errnoText(errno));
         watch();
         connectDeadline_.start(ConnectTimeoutMs);
     }
@@ -459,6 +447,7 @@ private:
         connectDeadline_.stop();
         unwatch();
         mosquitto_disconnect(mosq_);
+        relay_.reset();
         if (!wasConnected && !untried_.isEmpty())
             return connectTo(untried_.takeFirst());
         untried_.clear();
@@ -497,6 +486,7 @@ private:
     QTimer stuck_;
     std::unique_ptr<QSocketNotifier> readable_;
     std::unique_ptr<QSocketNotifier> writable_;
+    std::unique_ptr<BrokerRelay> relay_;
     int socket_ = -1;
     int lookupId_ = -1;
     int retrySeconds_ = 1;

@@ -32,6 +32,8 @@ NODE = "shed"
 # Bounds: what the runner may grow by while attacked, and its longest scan.
 MAX_GROWTH_KIB = 16 * 1024
 MAX_SCAN_MS = 200
+# What may stay once the attack is over.
+MAX_KEPT_KIB = 4 * 1024
 
 failures = []
 
@@ -137,7 +139,7 @@ class Connection:
         """Reads for a while: PUBACKs for the client's QoS 1 messages unless
         told not to."""
         end = time.monotonic() + seconds
-        self.sock.settimeout(0.05)
+        self.sock.settimeout(min(seconds, 0.05))
         try:
             while time.monotonic() < end:
                 try:
@@ -213,7 +215,11 @@ def attack(folder, env, pins, name, run_attack):
         first.drain(0.5)
         before, _ = memory_kib(runner.process.pid)
         started = time.monotonic()
-        detail = run_attack(first, accept, runner)
+        try:
+            detail = run_attack(first, accept, runner)
+        except OSError as e:
+            detail = f"the attack ended early: {e}"
+            check(False, f"{name}: {detail}")
         seconds = time.monotonic() - started
         now, peak = memory_kib(runner.process.pid)
         longest = runner.longest_scan_ms()
@@ -222,6 +228,8 @@ def attack(folder, env, pins, name, run_attack):
         check(peak - before < MAX_GROWTH_KIB, f"{name}: the peak resident size grows by less than "
               f"{MAX_GROWTH_KIB // 1024} MiB ({peak - before} KiB)")
         check(longest < MAX_SCAN_MS, f"{name}: the longest scan stays under {MAX_SCAN_MS} ms ({longest:.2f} ms)")
+        check(now - before < MAX_KEPT_KIB, f"{name}: what is kept afterwards is less than {MAX_KEPT_KIB // 1024} MiB "
+              f"({now - before} KiB)")
         pins("15=1")
         wait_for(lambda: pins().startswith("data=1 "), f"{name}: the scan goes on, input 1 starts the motor")
         pins("15=0", "13=1")
@@ -246,12 +254,13 @@ def big(first, accept, runner):
             sent += first.sock.send(chunk[:min(len(chunk), size - sent)])
     except OSError:
         pass
-    wait_for(lambda: any("larger than 64 KiB" in l for l in runner.lines), "the client says why it left")
+    left = wait_for(lambda: any("larger than 64 KiB" in l for l in runner.lines), "the client says why it left")
     line = next((l for l in runner.lines if "larger than" in l), "")
     check(line.startswith("MQTT: cannot reach 127.0.0.1:") and "(the broker sent a packet larger than 64 KiB)" in line,
           "the oversized packet is reported: " + line)
-    again = accept()
-    again.drain(0.5)
+    if left:
+        again = accept()
+        again.drain(0.5)
     return f"{sent // 1000} kB of 200,000 kB taken before the client left"
 
 
@@ -271,6 +280,8 @@ def qos2(first, accept, runner):
         except OSError:
             pass
         sent += offered
+        # What the client takes of it before the connection goes.
+        time.sleep(0.3)
         connection.sock.close()
         connection = accept()
     connection.drain(0.5)
@@ -280,13 +291,16 @@ def qos2(first, accept, runner):
 
 
 def unacked(first, accept, runner):
-    """Home Assistant's "online" 2,000 times: the discovery each time, and
-    not one of its QoS 1 messages acknowledged."""
+    """Home Assistant's "online" every 5 ms for 5 s: the discovery each time,
+    and not one of its QoS 1 messages acknowledged."""
     status = publish_packet("homeassistant/status", b"online")
-    for _ in range(20):
-        first.sock.sendall(status * 100)
-        first.drain(0.1, ack=False)
-    return "2,000 requests for the discovery, nothing acknowledged"
+    end = time.monotonic() + 5
+    requests = 0
+    while time.monotonic() < end:
+        first.sock.sendall(status)
+        requests += 1
+        first.drain(0.005, ack=False)
+    return f"{requests} requests for the discovery, nothing acknowledged"
 
 
 def main():
