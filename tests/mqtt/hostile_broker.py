@@ -203,6 +203,7 @@ def attack(folder, env, pins, name, run_attack):
     listener.listen(4)
     listener.settimeout(DEADLINE)
     runner = Runner(env, folder, listener.getsockname()[1])
+    runner.pins = pins
 
     def accept():
         sock, _ = listener.accept()
@@ -292,7 +293,8 @@ def qos2(first, accept, runner):
 
 def unacked(first, accept, runner):
     """Home Assistant's "online" every 5 ms for 5 s: the discovery each time,
-    and not one of its QoS 1 messages acknowledged."""
+    and not one of its QoS 1 messages acknowledged; input 3 changing
+    meanwhile (its QoS 0 messages are no acknowledgements)."""
     status = publish_packet("homeassistant/status", b"online")
     end = time.monotonic() + 5
     requests = 0
@@ -300,6 +302,8 @@ def unacked(first, accept, runner):
         first.sock.sendall(status)
         requests += 1
         first.drain(0.005, ack=False)
+        if requests % 10 == 0:
+            runner.pins(f"12={requests // 10 % 2}")
     return f"{requests} requests for the discovery, nothing acknowledged"
 
 

@@ -19,6 +19,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <optional>
+#include <set>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -44,7 +45,7 @@ constexpr std::uint64_t MaxHandshakeBytes = 256 * 1024;
 constexpr int MaxPayloadBytes = 256;
 // QoS 1 messages sent and not yet acknowledged: past this nothing more is
 // published until the broker acknowledges (the latest values go then).
-constexpr int MaxUnacknowledged = 200;
+constexpr std::size_t MaxUnacknowledged = 200;
 // A broker that takes nothing of what waits for it for this long is left.
 constexpr int StuckMs = 10'000;
 
@@ -141,9 +142,9 @@ private:
         mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
             static_cast<Impl*>(self)->onMessage(m);
         });
-        mosquitto_publish_callback_set(mosq_, [](mosquitto*, void* self, int) {
-            auto* impl = static_cast<Impl*>(self);
-            impl->unacknowledged_ = std::max(0, impl->unacknowledged_ - 1);
+        // Called for a QoS 0 message once written too: only the QoS 1 ones count.
+        mosquitto_publish_callback_set(mosq_, [](mosquitto*, void* self, int mid) {
+            static_cast<Impl*>(self)->unacknowledged_.erase(mid);
         });
         mosquitto_log_callback_set(mosq_, [](mosquitto*, void* self, int level, const char* text) {
             static_cast<Impl*>(self)->onLibraryLog(level, text);
@@ -279,7 +280,7 @@ private:
         used_ = true;
         qos2Seen_ = false;
         readAtPacket_ = 0;
-        unacknowledged_ = 0;
+        unacknowledged_.clear();
         const QByteArray text = address.toString().toLatin1();
         const int rc = mosquitto_connect_async(mosq_, text.constData(), options_.brokerPort(), KeepAliveSeconds);
         if (rc != MOSQ_ERR_SUCCESS && mosquitto_socket(mosq_) < 0)
@@ -422,17 +423,18 @@ private:
 
     void publish(const MqttMessage& m)
     {
-        const int rc = mosquitto_publish(mosq_, nullptr, m.topic.constData(), static_cast<int>(m.payload.size()),
+        int mid = 0;
+        const int rc = mosquitto_publish(mosq_, &mid, m.topic.constData(), static_cast<int>(m.payload.size()),
                                          m.payload.constData(), m.qos, m.retain);
         if (rc == MOSQ_ERR_SUCCESS && m.qos > 0)
-            ++unacknowledged_;
+            unacknowledged_.insert(mid);
     }
 
     // What changed goes now; what the broker cannot take yet waits, and is
     // then sent with its latest value.
     void publishDue()
     {
-        if (!connected_ || mosquitto_want_write(mosq_) || unacknowledged_ >= MaxUnacknowledged)
+        if (!connected_ || mosquitto_want_write(mosq_) || unacknowledged_.size() >= MaxUnacknowledged)
             return;
         for (const MqttMessage& m : feed_.due(clock_.elapsed()))
             publish(m);
@@ -495,7 +497,7 @@ private:
     bool qos2Seen_ = false;
     // What had been read from the socket when the last whole packet was.
     std::uint64_t readAtPacket_ = 0;
-    int unacknowledged_ = 0;
+    std::set<int> unacknowledged_;
     bool refused_ = false;
     QString refusal_;
     QString lastLibraryError_;
