@@ -134,22 +134,31 @@ void BrokerRelay::toLibrary()
     brokerReadable_->setEnabled(!waiting && !failing_);
 }
 
-void BrokerRelay::fromLibrary()
+bool BrokerRelay::fromLibrary()
 {
-    if (toBrokerStart_ < toBrokerEnd_)
-        return toBroker();
+    if (toBrokerStart_ < toBrokerEnd_) {
+        toBroker();
+        return false;
+    }
     const ssize_t n = ::read(library_, toBrokerBuffer_.get(), ChunkBytes);
     if (n == 0) {
         libraryReadable_->setEnabled(false);
         if (connected_)
             ::shutdown(broker_, SHUT_WR);
-        return;
+        return false;
     }
     if (n < 0)
-        return;
+        return false;
     toBrokerStart_ = 0;
     toBrokerEnd_ = static_cast<int>(n);
     toBroker();
+    return toBrokerStart_ >= toBrokerEnd_;
+}
+
+void BrokerRelay::forward()
+{
+    while (connected_ && !failing_ && fromLibrary()) {
+    }
 }
 
 void BrokerRelay::toBroker()

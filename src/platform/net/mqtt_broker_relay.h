@@ -38,12 +38,17 @@ public:
 
     // Bytes handed to the library so far.
     std::uint64_t delivered() const { return delivered_; }
+    // What the library has just written goes to the broker now, not at the
+    // event loop's next pass (which comes only every half millisecond
+    // during a scan).
+    void forward();
 
 private:
     BrokerRelay() = default;
     void fromBroker();
     void toLibrary();
-    void fromLibrary();
+    // True when a chunk went whole and more may follow.
+    bool fromLibrary();
     void toBroker();
     void fail(const QString& reason);
 

@@ -283,8 +283,9 @@ private:
         unacknowledged_.clear();
         const QByteArray text = address.toString().toLatin1();
         const int rc = mosquitto_connect_async(mosq_, text.constData(), options_.brokerPort(), KeepAliveSeconds);
+        const int error = errno; // before another call sets it
         if (rc != MOSQ_ERR_SUCCESS && mosquitto_socket(mosq_) < 0)
-            return fail(reasonOf(rc));
+            return fail(rc == MOSQ_ERR_ERRNO && error != 0 ? errnoText(error) : reasonOf(rc));
         relay_ = BrokerRelay::insert(mosquitto_socket(mosq_), &context_, [this](const QString& reason) { fail(reason); });
         if (!relay_)
             return fail(errnoText(errno));
@@ -354,6 +355,7 @@ private:
         }
         if (const QString overrun = brokerOverrun(); !overrun.isEmpty())
             return fail(overrun);
+        relay_->forward();
         watchWrites();
     }
 
@@ -438,6 +440,8 @@ private:
             return;
         for (const MqttMessage& m : feed_.due(clock_.elapsed()))
             publish(m);
+        if (relay_)
+            relay_->forward();
         watchWrites();
     }
 
