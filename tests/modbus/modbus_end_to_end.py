@@ -83,6 +83,12 @@ def listening_sockets(pid):
     return found
 
 
+def sanitized(program):
+    """Whether the program was built with AddressSanitizer or UBSan."""
+    libraries = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    return "libasan" in libraries or "libubsan" in libraries
+
+
 def cpu_seconds(pid):
     """The CPU time the process has used, user and system."""
     with open(f"/proc/{pid}/stat") as f:
@@ -254,23 +260,28 @@ def main():
 
         # --- No file descriptor left: accepts wait, the runner does not spin ---
         # 16 descriptors and 12 clients: the last ones cannot be accepted.
-        def few_descriptors():
-            resource.setrlimit(resource.RLIMIT_NOFILE, (16, 16))
-        runner = Runner(env, folder, "--cycle", "10", preexec_fn=few_descriptors)
-        crowd = [socket.create_connection(("127.0.0.1", runner.port)) for _ in range(12)]
-        time.sleep(0.5)
-        used = cpu_seconds(runner.process.pid)
-        time.sleep(2)
-        used = cpu_seconds(runner.process.pid) - used
-        print(f"     12 clients, 16 descriptors: {used:.2f} s of CPU in 2 s", flush=True)
-        check(used < 0.5, f"the runner waits for descriptors rather than spinning ({used:.2f} s of CPU in 2 s)")
-        for s in crowd:
-            s.close()
-        late = ModbusTcpClient("127.0.0.1", port=runner.port, timeout=3)
-        check(wait_for(lambda: late.connect() and not late.read_coils(0, 1).isError(), "a client served again"),
-              "once descriptors are free, a client is served again")
-        late.close()
-        runner.stop()
+        # (The sanitizers' runtime needs descriptors of its own to check and
+        # report, and dies without: not in a sanitized build.)
+        if sanitized(RUN):
+            print("skip the runner out of descriptors: a sanitized build", flush=True)
+        else:
+            def few_descriptors():
+                resource.setrlimit(resource.RLIMIT_NOFILE, (16, 16))
+            runner = Runner(env, folder, "--cycle", "10", preexec_fn=few_descriptors)
+            crowd = [socket.create_connection(("127.0.0.1", runner.port)) for _ in range(12)]
+            time.sleep(0.5)
+            used = cpu_seconds(runner.process.pid)
+            time.sleep(2)
+            used = cpu_seconds(runner.process.pid) - used
+            print(f"     12 clients, 16 descriptors: {used:.2f} s of CPU in 2 s", flush=True)
+            check(used < 0.5, f"the runner waits for descriptors rather than spinning ({used:.2f} s of CPU in 2 s)")
+            for s in crowd:
+                s.close()
+            late = ModbusTcpClient("127.0.0.1", port=runner.port, timeout=3)
+            check(wait_for(lambda: late.connect() and not late.read_coils(0, 1).isError(), "a client served again"),
+                  "once descriptors are free, a client is served again")
+            late.close()
+            runner.stop()
 
         # --- Writes allowed, idle clients dropped after 1 s ---
         runner = Runner(env, folder, "--modbus-write", "--modbus-idle", "1")
