@@ -30,7 +30,12 @@ RUN, PORT_TOOL, EXAMPLES = (os.path.abspath(a) for a in sys.argv[1:4])
 DEADLINE = 15.0
 NODE = "shed"
 # Bounds: what the runner may grow by while attacked, and its longest scan.
-MAX_GROWTH_KIB = 16 * 1024
+# libmosquitto allocates a packet's buffer at the length announced (200 MB,
+# untouched but for what is read); AddressSanitizer's shadow of it is an
+# eighth of that, resident.
+SANITIZED = any(name in subprocess.run(["ldd", RUN], capture_output=True, text=True).stdout
+                for name in ("libasan", "libubsan"))
+MAX_GROWTH_KIB = (48 if SANITIZED else 16) * 1024
 MAX_SCAN_MS = 200
 # What may stay once the attack is over.
 MAX_KEPT_KIB = 4 * 1024
