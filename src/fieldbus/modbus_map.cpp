@@ -207,4 +207,15 @@ ModbusException ModbusMap::write(ModbusTable table, int first, std::span<const s
     return ModbusException::None;
 }
 
+int ModbusMap::holdingMaximum(int address) const
+{
+    const int digits = holdingField(address).maxLength();
+    if (digits <= 0 || digits >= 5)
+        return 0xFFFF;
+    int maximum = 0;
+    for (int i = 0; i < digits; ++i)
+        maximum = maximum * 10 + 9;
+    return maximum;
+}
+
 } // namespace zendrell

@@ -59,11 +59,15 @@ public:
     // table cannot be written, IllegalDataAddress for an address that cannot
     // be written, IllegalDataValue for a preset the field cannot take.
     ModbusException write(ModbusTable table, int first, std::span<const std::uint16_t> values);
+    // The largest value a holding register takes: what its field's length
+    // allows, at most 65535.
+    int holdingMaximum(int address) const;
 
 private:
     bool discreteInput(int point, std::uint8_t inputs) const;
     bool coil(int point) const;
     Field& holdingField(int address);
+    const Field& holdingField(int address) const { return const_cast<ModbusMap*>(this)->holdingField(address); }
 
     Controller& controller_;
     bool writesAllowed_;

@@ -99,7 +99,7 @@ int main(int argc, char** argv)
             messages.write(host.port().status().failing ? MessagePriority::Error : MessagePriority::Info, line);
         lastStatus = line;
         if (mqtt)
-            mqtt->setPortText(line);
+            mqtt->setPortStatus(status);
     });
 
     host.followSound(controller);

@@ -108,12 +108,12 @@ int main(int argc, char* argv[])
     host.followPort(controller, [&](const PortStatus& status) {
         window.setPortStatus(status);
         if (mqtt)
-            mqtt->setPortText(statusLine(status));
+            mqtt->setPortStatus(status);
     });
     host.followSound(controller);
     window.setPortStatus(host.port().status());
     if (mqtt)
-        mqtt->setPortText(statusLine(host.port().status()));
+        mqtt->setPortStatus(host.port().status());
     // The simulated port's input switches and data lines, under the lamps.
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));
     // The trace records from the start, so that what happened before the
