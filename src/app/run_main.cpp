@@ -1,5 +1,6 @@
 // zendrell-run: runs a code file without a window, on the same core and port
 // backends as the window.
+#include "backlogged_output.h"
 #include "headless_runner.h"
 #include "host_services.h"
 #include "runner_messages.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <unistd.h>
 
 using namespace zendrell;
 
@@ -65,12 +67,24 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zendrell"));
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    // The scan never waits on standard output or error: a reader that stops
+    // reading loses lines, and is told how many once it reads again.
+    const bool journal = standardErrorIsJournal();
+    const QByteArray warning = journal ? QByteArray("<4>") : QByteArray();
+    BackloggedOutput errorStream(STDERR_FILENO);
+    BackloggedOutput outputStream(STDOUT_FILENO);
+    errorStream.setOnDropped([&errorStream, warning](std::uint64_t lines) {
+        errorStream.put(warning + droppedLinesNote(lines, "standard error").toUtf8() + '\n');
+    });
+    outputStream.setOnDropped([&errorStream, warning](std::uint64_t lines) {
+        errorStream.put(warning + droppedLinesNote(lines, "the event log on standard output").toUtf8() + '\n');
+    });
+    QTextStream out(&outputStream);
+    QTextStream err(&errorStream);
 
     HostServices host;
     // Standard error, with the journal's priorities under systemd.
-    StreamDialogs dialogs(err, standardErrorIsJournal());
+    StreamDialogs dialogs(err, journal);
     RunnerMessages& messages = dialogs.messages();
     Session session(host.services(dialogs));
     Controller& controller = session.controller();

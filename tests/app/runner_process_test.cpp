@@ -7,14 +7,18 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -312,6 +316,72 @@ TEST_F(RunnerProcess, AClosedStandardOutputDoesNotEndTheRun)
     ::kill(runner.pid(), SIGTERM);
     EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
     EXPECT_EQ(runner.errors.count(told), 1) << runner.errors.toStdString();
+}
+
+// A reader that stops reading (`zendrell-run plant.cde | sleep 40`, a terminal
+// after Ctrl+S) stalls no scan: with standard output full, input 1 still
+// drives output 2 and SIGUSR1 is answered; the lines that did not fit are
+// dropped and counted once the reader is back, and a stop signal ends the run
+// at once, the reader stalled again.
+TEST_F(RunnerProcess, AStalledStandardOutputStallsNeitherTheScanNorAStop)
+{
+    // A message at every second scan: the pipe is full within moments.
+    const QByteArray code = write("chatty.cde", "not input 9 out 9\ninput 9 out 51\ninput 1 out 2\n");
+    Runner runner({"--port", "4660", code}, runtimeDir(), path(""));
+    Deadline deadline(60);
+    const int out = runner.outputFd();
+    // Stalled: a thread of the runner waits in the kernel's pipe write.
+    const auto stalled = [&] {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(runner.pid()));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (bytesOf(QFile::encodeName(tasks.filePath(task) + QStringLiteral("/wchan"))).contains("pipe_write"))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(within(20, stalled)) << runner.errors.toStdString();
+
+    const QByteArray port = portFile(4660);
+    const int fd = ::open(port.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const char pin15High = '\x88';
+    const auto changed = std::chrono::steady_clock::now();
+    ASSERT_EQ(::pwrite(fd, &pin15High, 1, 1), 1);
+    ::close(fd);
+    ASSERT_TRUE(within(5, [&] { return bytesOf(port).left(1) == "\x02"; })) << bytesOf(port).toHex().toStdString();
+    const double followMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - changed).count();
+    // SIGUSR1 is answered; the scan goes on until it has made more lines
+    // than the pipe and the runner's backlog hold.
+    for (qsizetype asked = 1;; ++asked) {
+        ASSERT_TRUE(stalled());
+        ::kill(runner.pid(), SIGUSR1);
+        ASSERT_TRUE(runner.errorHas(" overruns\n", asked)) << runner.errors.toStdString();
+        const QByteArray said = runner.errors.mid(runner.errors.lastIndexOf("zendrell-run: "));
+        if (said.mid(14, said.indexOf(' ', 14) - 14).toLongLong() > 200000)
+            break;
+    }
+
+    // The reader back for a while: the drop is told once.
+    std::atomic<bool> reading{true};
+    std::thread reader([&] {
+        char chunk[4096];
+        while (reading && ::read(out, chunk, sizeof chunk) > 0) {
+        }
+    });
+    const bool told = runner.errorHas(" lines of the event log on standard output were dropped: nobody read them\n");
+    reading = false;
+    reader.join();
+    ASSERT_TRUE(told) << runner.errors.toStdString();
+    ASSERT_TRUE(within(20, stalled));
+
+    ::kill(runner.pid(), SIGTERM);
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+    const double exitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopped).count();
+    EXPECT_LT(exitMs, 1000.0);
+    RecordProperty("input_to_output_ms", QByteArray::number(followMs, 'f', 1).constData());
+    RecordProperty("sigterm_to_exit_ms", QByteArray::number(exitMs, 'f', 1).constData());
+    std::printf("input to output while stalled: %.1f ms; SIGTERM to exit: %.1f ms\n", followMs, exitMs);
 }
 
 // Under systemd standard error is the journal: every line starts with its
