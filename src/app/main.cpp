@@ -13,6 +13,7 @@
 #include "platform/mqtt_client.h"
 #include "window_arguments.h"
 #include "display_opening.h"
+#include "platform/standard_streams.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,6 +21,11 @@
 #include <QTimer>
 
 using namespace zendrell;
+
+// First of all, before any library sets itself up: closed standard streams
+// are /dev/null, so that no file opened later takes their numbers.
+[[gnu::used, gnu::section(".preinit_array")]] static void (*earlyStandardStreams)(int, char**, char**) =
+    [](int, char**, char**) { zendrell::openClosedStandardStreams(); };
 
 int main(int argc, char* argv[])
 {

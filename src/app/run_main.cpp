@@ -11,6 +11,7 @@
 #include "engine/trace_points.h"
 #include "platform/modbus_server.h"
 #include "platform/mqtt_client.h"
+#include "platform/standard_streams.h"
 #include "platform/trace_file.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,9 @@ namespace {
 
 void installStopSignalsEarly(int, char**, char**)
 {
+    // Closed standard streams become /dev/null before any file is opened,
+    // which would take their numbers (the trace file, the port's lock).
+    openClosedStandardStreams();
     installStopSignals();
     installStatisticsSignal();
 }

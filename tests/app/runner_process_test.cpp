@@ -384,6 +384,49 @@ TEST_F(RunnerProcess, AStalledStandardOutputStallsNeitherTheScanNorAStop)
     std::printf("input to output while stalled: %.1f ms; SIGTERM to exit: %.1f ms\n", followMs, exitMs);
 }
 
+// Started with its standard streams closed (`<&- >&- 2>&-`), the runner
+// writes its event log and messages nowhere: not into the trace file nor the
+// port's lock, which would otherwise take their numbers.
+TEST_F(RunnerProcess, ClosedStandardStreamsAreNotTakenByItsFiles)
+{
+    const QByteArray code = write("flash.cde", "input 99 out 51\nout 1\n");
+    const QByteArray trace = path("run.vcd");
+    QByteArrayList argBytes{ZENDRELL_RUN_PATH, "--port", "4660", "--trace", trace, code};
+    std::vector<char*> argv;
+    for (QByteArray& a : argBytes)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    QByteArray runtime = "XDG_RUNTIME_DIR=" + runtimeDir();
+    std::vector<char*> envp{runtime.data()};
+    for (char** e = environ; *e; ++e) {
+        if (!QByteArray(*e).startsWith("XDG_RUNTIME_DIR="))
+            envp.push_back(*e);
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addclose(&actions, fd);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, ZENDRELL_RUN_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    Deadline deadline(20);
+    // Running, its trace begun and a few flashes logged.
+    const bool running = within(10, [&] { return bytesOf(portFile(4660)).startsWith("\x01") && bytesOf(trace).contains("$enddefinitions"); });
+    const bool flashed = running && within(10, [&] { return bytesOf(trace).count("\n#") >= 4; });
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(running && flashed) << bytesOf(trace).left(400).toStdString();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QByteArray vcd = bytesOf(trace);
+    EXPECT_TRUE(vcd.startsWith("$date")) << vcd.left(200).toStdString();
+    EXPECT_FALSE(vcd.contains("Started") || vcd.contains("Stopped") || vcd.contains("zendrell-run"))
+        << vcd.toStdString();
+    const QByteArray lock = bytesOf(portFile(4660) + ".lock");
+    EXPECT_EQ(lock.trimmed(), QByteArray::number(pid)) << lock.toStdString();
+}
+
 // Under systemd standard error is the journal: every line starts with its
 // priority; the first names the version and the files; an error is one line
 // with the error priority. Elsewhere the lines are plain.
