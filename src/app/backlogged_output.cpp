@@ -23,11 +23,12 @@ struct BackloggedOutput::Shared {
     bool writing = false; // a batch is being handed to the stream
     bool ending = false;
     bool lost = false; // a write failed: the stream is gone
+    bool direct = true; // written at once, until startBacklog()
     std::uint64_t dropped = 0;
     std::function<void(std::uint64_t)> onDropped;
 
     // Hands every byte to the stream; false when it cannot take them.
-    bool writeAll(const QByteArray& bytes)
+    bool writeAll(QByteArrayView bytes)
     {
         const char* p = bytes.constData();
         qsizetype left = bytes.size();
@@ -126,11 +127,21 @@ void BackloggedOutput::setOnDropped(std::function<void(std::uint64_t)> told)
     shared_->onDropped = std::move(told);
 }
 
+void BackloggedOutput::startBacklog()
+{
+    std::lock_guard lock(shared_->mutex);
+    shared_->direct = false;
+}
+
 bool BackloggedOutput::put(QByteArrayView bytes)
 {
     std::lock_guard lock(shared_->mutex);
     if (shared_->lost || shared_->ending)
         return false;
+    if (shared_->direct) {
+        shared_->lost = !shared_->writeAll(bytes);
+        return !shared_->lost;
+    }
     // The thread starts with the first write: a run that says nothing never
     // has one.
     if (!thread_.joinable())

@@ -29,6 +29,11 @@ public:
     // is still stalled then is left to the end of the process.
     ~BackloggedOutput() override;
 
+    // Until this is called, writes go to the stream at once, in the caller's
+    // thread (before a run a stop signal ends the process even in a stalled
+    // write, and nothing said is lost); from then on through the backlog.
+    void startBacklog();
+
     // Told, on the writer's thread, how many lines were dropped, once the
     // stream takes bytes again; it may put() to any BackloggedOutput.
     void setOnDropped(std::function<void(std::uint64_t lines)> told);

@@ -15,6 +15,7 @@
 #include "platform/trace_file.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
 #include <unistd.h>
 
@@ -155,7 +156,16 @@ int main(int argc, char** argv)
         traceFile = std::make_unique<TraceFile>(*trace, host.timers(), fileOptions);
         traceFile->onNotice = [&](const QString& text) { messages.warning(QStringLiteral("zendrell-run: ") + text); };
         QString error;
-        if (!traceFile->create(&error)) {
+        bool made = false;
+        {
+            // A signal before the header is written removes the file made
+            // new: an empty one would refuse the next run.
+            const StopSignalsHeld held;
+            made = traceFile->create(&error);
+            if (made && !fileOptions.overwrite)
+                removeAtEarlyStop(QFile::encodeName(fileOptions.path));
+        }
+        if (!made) {
             messages.error(QStringLiteral("zendrell-run: ") + error);
             return 1;
         }
@@ -165,6 +175,8 @@ int main(int argc, char** argv)
     hooks.filesKnown = [&](const RunFiles& files) { messages.info(runFilesLine(files)); };
     hooks.runStarting = [&] {
         stopSignalsStopTheRun();
+        outputStream.startBacklog();
+        errorStream.startBacklog();
         if (traceFile) {
             controller.setTrace(trace.get());
             traceFile->begin(namedTraceSignals(session.fields(), defaultTraceSignals(session.fields().code.text())));
@@ -177,6 +189,7 @@ int main(int argc, char** argv)
             mqtt->start();
     };
     const int status = runHeadless(session, dialogs, runOptions, hooks);
+    removeAtEarlyStop({});
     if (traceFile) {
         traceFile->close();
         controller.setTrace(nullptr);

@@ -488,6 +488,24 @@ TEST_F(RunnerProcess, AFixedCycleRunScansOncePerCycleAndSaysItsStatisticsOnSigus
     EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
 }
 
+// A stop signal during the start-up, once the trace file is made but before
+// its header is written, ends the runner with status 0 and leaves no empty
+// trace file behind that the next run would refuse.
+TEST_F(RunnerProcess, AStopSignalDuringTheStartUpLeavesNoTraceFile)
+{
+    const QByteArray code = write("out.cde", "out 1\n");
+    const QByteArray trace = path("run.vcd");
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    Runner runner({"--port", "4660", "--trace", trace, code}, runtimeDir(), path(""),
+                  {"LD_PRELOAD=" ZENDRELL_RAISE_AT_OPEN_PATH, "ZENDRELL_RAISE_AT_OPEN=" + code,
+                   "ASAN_OPTIONS=" + asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0"});
+    Deadline deadline(20);
+    EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+    EXPECT_TRUE(runner.errors.contains("code file " + code)) << "stopped while reading the code file";
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(trace)));
+    EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
+}
+
 // A trace file that exists is refused before the port is touched, and kept.
 TEST_F(RunnerProcess, AnExistingTraceFileIsRefusedAndKept)
 {
