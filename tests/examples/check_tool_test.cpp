@@ -5,7 +5,9 @@
 
 #include "app/scenario_check.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -179,11 +181,91 @@ TEST(CheckTool, TellsEveryMistakeWithItsExitStatus)
     EXPECT_FALSE(QFile::exists(unwritable));
 }
 
+// Control characters a program's texts bring (an escape sequence in a
+// message) are shown escaped, as zendrell-run shows them, and the JUnit file
+// is valid XML whatever the text, replacing the old one whole.
+TEST(CheckTool, ControlCharactersAreEscapedAndTheJunitFileIsValidXml)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString program = tmp.filePath(QStringLiteral("say.prg"));
+    writeFile(tmp.filePath(QStringLiteral("say.cde")), "out 51\n");
+    writeFile(program, "[Zendrell]\r\nProgram=say.cde\r\nEvent1=\x1b[31mred\x01\xef\xbf\xbf end\r\n");
+    const QString scenario = tmp.filePath(QStringLiteral("say.scenario"));
+    writeFile(scenario, "at 0.5 expect log green\n");
+    const QString xmlPath = tmp.filePath(QStringLiteral("results.xml"));
+    writeFile(xmlPath, "old");
+
+    const Checked c = runCheckProcess({QStringLiteral("--junit"), xmlPath, program, scenario});
+    EXPECT_EQ(c.status, 1) << c.err.toStdString();
+    EXPECT_TRUE(c.out.contains(QStringLiteral("\\x1B[31mred\\x01\uFFFF end"))) << c.out.toStdString();
+    EXPECT_FALSE(c.out.contains(QChar(0x1B)) || c.out.contains(QChar(0x01))) << c.out.toStdString();
+    EXPECT_EQ(c.err, QString());
+
+    QFile file(xmlPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QXmlStreamReader xml(bytes);
+    QString message;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"failure")
+            message = xml.attributes().value(QLatin1String("message")).toString();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << bytes.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\\x1B[31mred\\x01\\uFFFF end"))) << message.toStdString();
+}
+
+// A program handed in for checking reads its code file from its own folder
+// or below: one elsewhere (a path, "../", a link that leads out) is refused
+// by its name, its text never shown; --code-anywhere lets the checker read it.
+TEST(CheckTool, ACodeFileOutsideTheProgramsFolderIsRefusedByName)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("teacher")));
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("student/parts")));
+    const QString secret = tmp.filePath(QStringLiteral("teacher/netrc"));
+    writeFile(secret, "machine example login teacher password hunter2\n");
+    writeFile(tmp.filePath(QStringLiteral("student/parts/own.cde")), "input 1 out 2\n");
+    ASSERT_TRUE(QFile::link(secret, tmp.filePath(QStringLiteral("student/link.cde"))));
+    const QString scenario = tmp.filePath(QStringLiteral("student/check.scenario"));
+    writeFile(scenario, "at 0.2 expect out 2 off\n");
+    const QString program = tmp.filePath(QStringLiteral("student/hand-in.prg"));
+
+    const struct {
+        QByteArray named;
+        QString refused; // the file named in the refusal, or none
+    } cases[] = {
+        {secret.toUtf8(), secret},
+        {"../teacher/netrc", tmp.filePath(QStringLiteral("student/../teacher/netrc"))},
+        {"link.cde", tmp.filePath(QStringLiteral("student/link.cde"))},
+        {"parts/own.cde", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        writeFile(program, "[Zendrell]\r\nProgram=" + c.named + "\r\n");
+        const Checked got = check({program, scenario});
+        if (c.refused.isEmpty()) {
+            EXPECT_EQ(got.status, 0) << got.out.toStdString() << got.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.err, QStringLiteral("zendrell-check: %1 cannot be run: its code file %2 is outside the program "
+                                          "file's folder (--code-anywhere reads it all the same)\n")
+                               .arg(program, QFileInfo(c.refused).absoluteFilePath()));
+        EXPECT_FALSE((got.out + got.err).contains(QStringLiteral("hunter2")));
+        // The teacher's choice: read it all the same.
+        const Checked anywhere = check({QStringLiteral("--code-anywhere"), program, scenario});
+        EXPECT_EQ(anywhere.status, 1) << "its text is no rule";
+        EXPECT_TRUE(anywhere.out.contains(QStringLiteral("the program said: Error in Line 1"))) << anywhere.out.toStdString();
+    }
+}
+
 TEST(CheckTool, TellsItsUsageAndVersion)
 {
     const Checked help = check({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: zendrell-check [--junit FILE] PROGRAM.prg SCENARIO...\n")));
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: zendrell-check [--junit FILE] [--code-anywhere] PROGRAM.prg SCENARIO...\n")));
     const Checked version = check({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.toStdString(), "zendrell-check (Zendrell) " ZENDRELL_PROJECT_VERSION "\n");
