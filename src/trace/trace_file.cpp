@@ -1,6 +1,7 @@
 #include "trace_file.h"
 
 #include "base/errno_text.h"
+#include "base/foreign_links.h"
 
 #include <QDateTime>
 #include <cerrno>
@@ -22,6 +23,11 @@ TraceFile::~TraceFile()
 
 bool TraceFile::create(QString* error)
 {
+    // Never through a link another user planted (a shared or sticky folder).
+    if (const auto refused = foreignLinkOnPath(options_.path)) {
+        *error = QStringLiteral("cannot create the trace file %1: %2").arg(options_.path, *refused);
+        return false;
+    }
     // A new file (O_EXCL): an existing file, or a link where it would be, is
     // never truncated unless asked.
     const QIODevice::OpenMode mode = QIODevice::WriteOnly

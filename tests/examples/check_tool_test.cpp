@@ -11,7 +11,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zendrell::test {
 namespace {
@@ -258,6 +261,51 @@ TEST(CheckTool, ACodeFileOutsideTheProgramsFolderIsRefusedByName)
         const Checked anywhere = check({QStringLiteral("--code-anywhere"), program, scenario});
         EXPECT_EQ(anywhere.status, 1) << "its text is no rule";
         EXPECT_TRUE(anywhere.out.contains(QStringLiteral("the program said: Error in Line 1"))) << anywhere.out.toStdString();
+    }
+}
+
+// --junit never writes through a link another user planted: in a shared
+// folder (others can write it) or, in a sticky one, a link of another user's
+// (given away where the test is root). Refused with the reason, exit 2.
+TEST(CheckTool, TheJunitFileIsNeverWrittenThroughAPlantedLink)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString victim = tmp.filePath(QStringLiteral("notes"));
+    writeFile(victim, "precious\n");
+    const QString fine = tmp.filePath(QStringLiteral("fine.scenario"));
+    writeFile(fine, "at 0.2 expect out 1 off\n");
+    struct Case {
+        const char* folder;
+        mode_t mode;
+        bool giveAway;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"shared", 0777, false, "others can write its folder"},
+        {"sticky", 01777, true, "it belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.giveAway && ::geteuid() != 0) {
+            std::printf("giving a link to another user needs root: the sticky folder's case is not tried\n");
+            continue;
+        }
+        const QString folder = tmp.filePath(QString::fromLatin1(c.folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        const QString results = QDir(folder).filePath(QStringLiteral("results.xml"));
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(results).constData()), 0);
+        if (c.giveAway) {
+            ASSERT_EQ(::lchown(QFile::encodeName(results).constData(), 65534, 65534), 0);
+        }
+        const Checked got = check({QStringLiteral("--junit"), results, exampleFile("motor", ".prg"), fine});
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.err, QStringLiteral("zendrell-check: cannot write %1: Not written through the symbolic link %1: %2\n")
+                               .arg(results, QString::fromLatin1(c.reason)));
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "precious\n");
     }
 }
 

@@ -506,6 +506,47 @@ TEST_F(RunnerProcess, AStopSignalDuringTheStartUpLeavesNoTraceFile)
     EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
 }
 
+// --trace-overwrite in a sticky folder (/tmp) never writes through a link
+// another user planted there, nor through a link in a folder others can
+// write: refused with the reason before the port is touched.
+TEST_F(RunnerProcess, ATraceFileIsNeverWrittenThroughAPlantedLink)
+{
+    const QByteArray code = write("out.cde", "out 1\n");
+    const QByteArray victim = write("notes", "precious\n");
+    const struct {
+        const char* folder;
+        mode_t mode;
+        bool giveAway;
+        const char* reason;
+    } cases[] = {
+        {"shared", 0777, false, "others can write its folder"},
+        {"sticky", 01777, true, "it belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.giveAway && ::geteuid() != 0) {
+            std::printf("giving a link to another user needs root: the sticky folder's case is not tried\n");
+            continue;
+        }
+        const QByteArray folder = path(c.folder);
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.constData(), c.mode), 0);
+        const QByteArray trace = folder + "/run.vcd";
+        ASSERT_EQ(::symlink(victim.constData(), trace.constData()), 0);
+        if (c.giveAway) {
+            ASSERT_EQ(::lchown(trace.constData(), 65534, 65534), 0);
+        }
+        Runner runner({"--port", "4660", "--trace", trace, "--trace-overwrite", code}, runtimeDir(), path(""));
+        Deadline deadline(20);
+        EXPECT_EQ(runner.exitStatus(), 1);
+        EXPECT_TRUE(runner.errors.contains("cannot create the trace file " + trace + ": Not written through the symbolic link "
+                                           + trace + ": " + c.reason))
+            << runner.errors.toStdString();
+        EXPECT_EQ(bytesOf(victim), "precious\n");
+        EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
+    }
+}
+
 // A trace file that exists is refused before the port is touched, and kept.
 TEST_F(RunnerProcess, AnExistingTraceFileIsRefusedAndKept)
 {
