@@ -86,8 +86,13 @@ int main(int argc, char* argv[])
     // is where the package installs programs.
     ui::QtFileDialogs fileDialogs;
     session.files().setFileDialogs(&fileDialogs);
-    session.files().setPlaces(filePlacesFor(QCoreApplication::applicationFilePath(),
-                                           systemUserFolders(QStringLiteral(ZENDRELL_INSTALLED_PROGRAMS_FOLDER))));
+    // A settings file other users could change is neither read nor written:
+    // said once, on standard error.
+    const FilePlaces places = filePlacesFor(QCoreApplication::applicationFilePath(),
+                                            systemUserFolders(QStringLiteral(ZENDRELL_INSTALLED_PROGRAMS_FOLDER)));
+    if (!places.settingsNotice.isEmpty())
+        QTextStream(stderr) << "zendrell: " << places.settingsNotice << Qt::endl;
+    session.files().setPlaces(places);
 
     ui::MainWindow window(session);
     dialogs.setMainWindow(&window);
