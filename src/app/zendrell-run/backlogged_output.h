@@ -46,7 +46,7 @@ public:
     bool drain(int ms);
 
     // How long the destructor waits for a stalled stream.
-    static constexpr int FinalDrainMs = 250;
+    static constexpr int FinalDrainMs = 100;
 
     bool isSequential() const override { return true; }
 
