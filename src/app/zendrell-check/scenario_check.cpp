@@ -1,13 +1,19 @@
 #include "scenario_check.h"
 
 #include "app/zendrell-run/headless_runner.h"
+#include "app/zendrell-run/terminal_text.h"
 #include "cli/command_line.h"
+#include "files/atomic_write.h"
+#include "files/ini_document.h"
+#include "files/ini_file.h"
+#include "files/program_file.h"
+#include "files/text_file.h"
 #include "scenario/scenario_player.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 #include <optional>
 
@@ -19,6 +25,7 @@ struct CheckOptions {
     QByteArray program; // as the system gave it
     QStringList scenarios;
     std::optional<QString> junit;
+    bool codeAnywhere = false; // --code-anywhere
     enum class Action { Check, Help, Version };
     Action action = Action::Check;
 };
@@ -43,6 +50,10 @@ std::optional<CheckOptions> parseCheckArguments(const QByteArrayList& args, QStr
         }
         if (a == u"--") {
             optionsEnded = true;
+            continue;
+        }
+        if (a == u"--code-anywhere") {
+            options.codeAnywhere = true;
             continue;
         }
         std::optional<QString> value;
@@ -81,14 +92,34 @@ struct ScenarioResult {
     double seconds = 0;   // real time
 };
 
+// Text that XML 1.0 can hold whatever it was: control characters written as
+// the terminal sees them ("\x1B"), and what XML has no character for (a lone
+// surrogate, U+FFFE, U+FFFF) as "\uFFFE".
+QString xmlText(const QString& text)
+{
+    const QString escaped = escapeControls(text);
+    QString out;
+    out.reserve(escaped.size());
+    for (qsizetype i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped[i];
+        const bool pair = c.isHighSurrogate() && i + 1 < escaped.size() && escaped[i + 1].isLowSurrogate();
+        if (pair) {
+            out += c;
+            out += escaped[++i];
+        } else if (c.isSurrogate() || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) {
+            out += QStringLiteral("\\u") + QString::number(c.unicode(), 16).toUpper();
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The JUnit XML of the results, written in one step: an old file is replaced
+// whole or left as it was.
 bool writeJunit(const QString& path, const QString& program, const std::vector<ScenarioResult>& results,
                 QString& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = file.errorString();
-        return false;
-    }
     int failures = 0;
     double seconds = 0;
     for (const ScenarioResult& r : results) {
@@ -96,7 +127,8 @@ bool writeJunit(const QString& path, const QString& program, const std::vector<S
         seconds += r.seconds;
     }
     const QString time = QString::number(seconds, 'f', 3);
-    QXmlStreamWriter xml(&file);
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("testsuites"));
@@ -105,36 +137,74 @@ bool writeJunit(const QString& path, const QString& program, const std::vector<S
     xml.writeAttribute(QStringLiteral("failures"), QString::number(failures));
     xml.writeAttribute(QStringLiteral("time"), time);
     xml.writeStartElement(QStringLiteral("testsuite"));
-    xml.writeAttribute(QStringLiteral("name"), program);
+    xml.writeAttribute(QStringLiteral("name"), xmlText(program));
     xml.writeAttribute(QStringLiteral("tests"), QString::number(results.size()));
     xml.writeAttribute(QStringLiteral("failures"), QString::number(failures));
     xml.writeAttribute(QStringLiteral("errors"), QStringLiteral("0"));
     xml.writeAttribute(QStringLiteral("time"), time);
-    const QString className = QFileInfo(program).fileName();
+    const QString className = xmlText(QFileInfo(program).fileName());
     for (const ScenarioResult& r : results) {
         xml.writeStartElement(QStringLiteral("testcase"));
         xml.writeAttribute(QStringLiteral("classname"), className);
-        xml.writeAttribute(QStringLiteral("name"), r.file);
+        xml.writeAttribute(QStringLiteral("name"), xmlText(r.file));
         xml.writeAttribute(QStringLiteral("time"), QString::number(r.seconds, 'f', 3));
         for (const QString& failure : r.failures) {
             xml.writeStartElement(QStringLiteral("failure"));
-            xml.writeAttribute(QStringLiteral("message"), failure);
+            xml.writeAttribute(QStringLiteral("message"), xmlText(failure));
             xml.writeAttribute(QStringLiteral("type"), QStringLiteral("expectation"));
-            xml.writeCharacters(failure);
+            xml.writeCharacters(xmlText(failure));
             xml.writeEndElement();
         }
-        if (!r.messages.isEmpty())
-            xml.writeTextElement(QStringLiteral("system-err"), r.messages.join(u'\n') + u'\n');
+        if (!r.messages.isEmpty()) {
+            QStringList lines;
+            for (const QString& m : r.messages)
+                lines << xmlText(m);
+            xml.writeTextElement(QStringLiteral("system-err"), lines.join(u'\n') + u'\n');
+        }
         xml.writeEndElement();
     }
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit()) {
-        error = file.errorString();
+    if (xml.hasError()) {
+        error = QStringLiteral("the results cannot be written as XML");
+        return false;
+    }
+    if (const auto reason = replaceFileAtomically(path, bytes)) {
+        error = *reason;
         return false;
     }
     return true;
+}
+
+// The code file the program file names, when it lies outside the program
+// file's folder (and the folders below it): a program handed in for checking
+// must not make the checker read, and report, any file the checker can read.
+std::optional<QString> codeFileOutside(const QByteArray& program)
+{
+    const QString shown = QFile::decodeName(program);
+    const TextFileRead file = readTextFileNamed(program, shown, MaxIniFileBytes);
+    if (!file.ok())
+        return std::nullopt; // the run says why it cannot be read
+    const QString named = IniDocument::parse(file.text).readText(u"Zendrell", u"Program", QString());
+    if (named.isEmpty())
+        return std::nullopt;
+    const QFileInfo programInfo(shown);
+    const QString code = codeFileOf(programInfo.absoluteFilePath(), named);
+    // Where links lead: a link in the folder to a file elsewhere is elsewhere.
+    QString folder = programInfo.canonicalPath();
+    if (folder.isEmpty())
+        folder = QDir::cleanPath(programInfo.absolutePath());
+    QString target = QFileInfo(code).canonicalFilePath();
+    if (target.isEmpty()) {
+        // Missing: its folder, where links lead, and the name.
+        const QFileInfo codeInfo(QDir::cleanPath(QFileInfo(code).absoluteFilePath()));
+        const QString codeFolder = QFileInfo(codeInfo.absolutePath()).canonicalFilePath();
+        target = (codeFolder.isEmpty() ? codeInfo.absolutePath() : codeFolder) + u'/' + codeInfo.fileName();
+    }
+    if (target.startsWith(folder == u"/" ? folder : folder + u'/'))
+        return std::nullopt;
+    return QFileInfo(code).absoluteFilePath();
 }
 
 } // namespace
@@ -142,7 +212,7 @@ bool writeJunit(const QString& path, const QString& program, const std::vector<S
 QString checkHelpText()
 {
     return QStringLiteral(
-        "Usage: zendrell-check [--junit FILE] PROGRAM.prg SCENARIO...\n"
+        "Usage: zendrell-check [--junit FILE] [--code-anywhere] PROGRAM.prg SCENARIO...\n"
         "Check a controller program against scenarios, in simulated time.\n"
         "\n"
         "Each scenario is played against the program as zendrell-run runs it, on a\n"
@@ -152,6 +222,9 @@ QString checkHelpText()
         "\n"
         "      --junit FILE  also write the results as JUnit XML: a test case per\n"
         "                    scenario, a failure per unmet expectation\n"
+        "      --code-anywhere  read the code file the program file names wherever\n"
+        "                    it is; without it, only from the program file's folder\n"
+        "                    or below, and another is refused by its name\n"
         "  -h, --help        display this help and exit\n"
         "      --version     output version information and exit\n"
         "\n"
@@ -185,9 +258,18 @@ int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& 
     }
     if (!mistakes.isEmpty()) {
         for (const QString& m : mistakes)
-            err << "zendrell-check: " << m << "\n";
+            err << "zendrell-check: " << escapeControls(m) << "\n";
         err.flush();
         return BadArgumentsExitStatus;
+    }
+    if (!options->codeAnywhere) {
+        if (const auto outside = codeFileOutside(options->program)) {
+            err << "zendrell-check: " << escapeControls(QFile::decodeName(options->program))
+                << " cannot be run: its code file " << escapeControls(*outside)
+                << " is outside the program file's folder (--code-anywhere reads it all the same)\n";
+            err.flush();
+            return BadArgumentsExitStatus;
+        }
     }
 
     RunOptions run;
@@ -216,8 +298,8 @@ int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& 
                 m.remove(0, 14);
         }
         if (!started) {
-            err << "zendrell-check: " << QFile::decodeName(options->program) << " cannot be run: "
-                << messages.join(QStringLiteral("; ")) << "\n";
+            err << "zendrell-check: " << escapeControls(QFile::decodeName(options->program)) << " cannot be run: "
+                << escapeControls(messages.join(QStringLiteral("; "))) << "\n";
             err.flush();
             return BadArgumentsExitStatus;
         }
@@ -232,11 +314,12 @@ int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& 
         if (outcome.exitCode != 0 && result.failures.isEmpty())
             result.failures << QStringLiteral("%1: the run ended with exit status %2").arg(scenario.file).arg(outcome.exitCode);
         result.seconds = static_cast<double>(real.nsecsElapsed()) / 1e9;
+        // A control character would be obeyed by a terminal: shown escaped.
         for (const QString& f : result.failures)
-            out << f << "\n";
+            out << escapeControls(f) << "\n";
         if (outcome.exitCode != 0 || outcome.endedByItself) {
             for (const QString& m : messages)
-                out << scenario.file << ": the program said: " << m << "\n";
+                out << escapeControls(scenario.file + QStringLiteral(": the program said: ") + m) << "\n";
         }
         out.flush(); // each scenario's lines as it ends: a set of many runs a while
         passed += result.passed;
@@ -249,7 +332,7 @@ int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& 
     if (options->junit) {
         QString writeError;
         if (!writeJunit(*options->junit, QFile::decodeName(options->program), results, writeError)) {
-            err << "zendrell-check: cannot write " << *options->junit << ": " << writeError << "\n";
+            err << "zendrell-check: cannot write " << escapeControls(*options->junit) << ": " << writeError << "\n";
             err.flush();
             return BadArgumentsExitStatus;
         }

@@ -1,5 +1,6 @@
 // zendrell-run: runs a code file without a window, on the same core and port
 // backends as the window.
+#include "backlogged_output.h"
 #include "headless_runner.h"
 #include "runner_arguments.h"
 #include "app/services/host_services.h"
@@ -11,10 +12,13 @@
 #include "engine/trace_points.h"
 #include "platform/net/modbus_server.h"
 #include "platform/net/mqtt_client.h"
+#include "cli/standard_streams.h"
 #include "trace/trace_file.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
+#include <unistd.h>
 
 using namespace zendrell;
 
@@ -22,6 +26,9 @@ namespace {
 
 void installStopSignalsEarly(int, char**, char**)
 {
+    // Closed standard streams become /dev/null before any file is opened,
+    // which would take their numbers (the trace file, the port's lock).
+    openClosedStandardStreams();
     installStopSignals();
     installStatisticsSignal();
 }
@@ -66,12 +73,24 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zendrell"));
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    // The scan never waits on standard output or error: a reader that stops
+    // reading loses lines, and is told how many once it reads again.
+    const bool journal = standardErrorIsJournal();
+    const QByteArray warning = journal ? QByteArray("<4>") : QByteArray();
+    BackloggedOutput errorStream(STDERR_FILENO);
+    BackloggedOutput outputStream(STDOUT_FILENO);
+    errorStream.setOnDropped([&errorStream, warning](std::uint64_t lines) {
+        errorStream.put(warning + droppedLinesNote(lines, "standard error").toUtf8() + '\n');
+    });
+    outputStream.setOnDropped([&errorStream, warning](std::uint64_t lines) {
+        errorStream.put(warning + droppedLinesNote(lines, "the event log on standard output").toUtf8() + '\n');
+    });
+    QTextStream out(&outputStream);
+    QTextStream err(&errorStream);
 
     HostServices host;
     // Standard error, with the journal's priorities under systemd.
-    StreamDialogs dialogs(err, standardErrorIsJournal());
+    StreamDialogs dialogs(err, journal);
     RunnerMessages& messages = dialogs.messages();
     Session session(host.services(dialogs));
     Controller& controller = session.controller();
@@ -138,7 +157,16 @@ int main(int argc, char** argv)
         traceFile = std::make_unique<TraceFile>(*trace, host.timers(), fileOptions);
         traceFile->onNotice = [&](const QString& text) { messages.warning(QStringLiteral("zendrell-run: ") + text); };
         QString error;
-        if (!traceFile->create(&error)) {
+        bool made = false;
+        {
+            // A signal before the header is written removes the file made
+            // new: an empty one would refuse the next run.
+            const StopSignalsHeld held;
+            made = traceFile->create(&error);
+            if (made && !fileOptions.overwrite)
+                removeAtEarlyStop(QFile::encodeName(fileOptions.path));
+        }
+        if (!made) {
             messages.error(QStringLiteral("zendrell-run: ") + error);
             return 1;
         }
@@ -148,6 +176,8 @@ int main(int argc, char** argv)
     hooks.filesKnown = [&](const RunFiles& files) { messages.info(runFilesLine(files)); };
     hooks.runStarting = [&] {
         stopSignalsStopTheRun();
+        outputStream.startBacklog();
+        errorStream.startBacklog();
         if (traceFile) {
             controller.setTrace(trace.get());
             traceFile->begin(namedTraceSignals(session.fields(), defaultTraceSignals(session.fields().code.text())));
@@ -160,6 +190,7 @@ int main(int argc, char** argv)
             mqtt->start();
     };
     const int status = runHeadless(session, dialogs, runOptions, hooks);
+    removeAtEarlyStop({});
     if (traceFile) {
         traceFile->close();
         controller.setTrace(nullptr);

@@ -13,6 +13,7 @@
 #include "platform/net/mqtt_client.h"
 #include "window_arguments.h"
 #include "display_opening.h"
+#include "cli/standard_streams.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -20,6 +21,11 @@
 #include <QTimer>
 
 using namespace zendrell;
+
+// First of all, before any library sets itself up: closed standard streams
+// are /dev/null, so that no file opened later takes their numbers.
+[[gnu::used, gnu::section(".preinit_array")]] static void (*earlyStandardStreams)(int, char**, char**) =
+    [](int, char**, char**) { zendrell::openClosedStandardStreams(); };
 
 int main(int argc, char* argv[])
 {
@@ -80,8 +86,13 @@ int main(int argc, char* argv[])
     // is where the package installs programs.
     ui::QtFileDialogs fileDialogs;
     session.files().setFileDialogs(&fileDialogs);
-    session.files().setPlaces(filePlacesFor(QCoreApplication::applicationFilePath(),
-                                           systemUserFolders(QStringLiteral(ZENDRELL_INSTALLED_PROGRAMS_FOLDER))));
+    // A settings file other users could change is neither read nor written:
+    // said once, on standard error.
+    const FilePlaces places = filePlacesFor(QCoreApplication::applicationFilePath(),
+                                            systemUserFolders(QStringLiteral(ZENDRELL_INSTALLED_PROGRAMS_FOLDER)));
+    if (!places.settingsNotice.isEmpty())
+        QTextStream(stderr) << "zendrell: " << places.settingsNotice << Qt::endl;
+    session.files().setPlaces(places);
 
     ui::MainWindow window(session);
     dialogs.setMainWindow(&window);
