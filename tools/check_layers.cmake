@@ -71,13 +71,19 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 # The window reads the core's state and calls its commands; it never takes the
-# handles that write the state.
-file(GLOB_RECURSE ui_sources ${SRC}/ui/*.h ${SRC}/ui/*.cpp)
+# handles that write the state. Its watchers of the core end with the widgets:
+# they subscribe (watch() is for the core's own parts, which live as long).
+file(GLOB_RECURSE ui_sources ${SRC}/ui/*.h ${SRC}/ui/*.cpp ${SRC}/app/zendrell/*.h ${SRC}/app/zendrell/*.cpp)
 foreach(source IN LISTS ui_sources)
+  file(RELATIVE_PATH shown ${SRC} ${source})
   file(STRINGS ${source} writes REGEX "(mutableState|mutableLog|setupModel)\\(")
   if(writes)
-    file(RELATIVE_PATH shown ${SRC} ${source})
     message(SEND_ERROR "${shown}: writes the core's state directly: ${writes}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+  file(STRINGS ${source} watches REGEX "\\.watch\\(")
+  if(watches)
+    message(SEND_ERROR "${shown}: watches the core without an end (subscribe instead): ${watches}")
     math(EXPR failures "${failures} + 1")
   endif()
 endforeach()
