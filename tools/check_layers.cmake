@@ -36,7 +36,7 @@ set(allowed_ui/trace "${core};ui/widgets;ui/dialogs")
 set(allowed_ui "${core};ui/widgets;ui/dialogs;ui/pages;ui/trace")
 
 set(platform "platform/port;platform/sound;platform/qt;platform/net")
-set(allowed_app/services "${core};${platform}")
+set(allowed_app/services "${core};cli;${platform}")
 set(allowed_app/zendrell-run "${core};cli;${platform};app/services")
 set(allowed_app/zendrell-check "${core};cli;scenario;app/zendrell-run")
 set(allowed_app/zendrell-port "${core};cli;platform/port")
