@@ -34,4 +34,15 @@ bool takePortOption(const QStringList& args, qsizetype& i, PortChoice& port, QSt
     return true;
 }
 
+OptionGroup portOption(std::function<Take(const PortChoice& port, QString& error)> chosen, QString help)
+{
+    return {[chosen = std::move(chosen)](const QStringList& args, qsizetype& i, QString& error) {
+                PortChoice port;
+                if (!takePortOption(args, i, port, error))
+                    return Take::NotMine;
+                return error.isEmpty() ? chosen(port, error) : Take::Refused;
+            },
+            {}, std::move(help)};
+}
+
 } // namespace zendrell

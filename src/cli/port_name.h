@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/port_addresses.h"
+#include "cli/option_group.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,5 +26,9 @@ struct PortChoice {
 // leaving i at its last argument, and sets `port`, or `error` when the name is
 // missing or names no port.
 bool takePortOption(const QStringList& args, qsizetype& i, PortChoice& port, QString& error);
+
+// --port as a group of an executable's command line: `chosen` takes the port
+// named (or refuses it, with the error); `help` is the executable's own.
+OptionGroup portOption(std::function<Take(const PortChoice& port, QString& error)> chosen, QString help);
 
 } // namespace zendrell

@@ -2,6 +2,7 @@
 
 #include "app/zendrell-run/headless_runner.h"
 #include "cli/command_line.h"
+#include "cli/option_group.h"
 #include "scenario/scenario_player.h"
 
 #include <QElapsedTimer>
@@ -23,6 +24,28 @@ struct CheckOptions {
     Action action = Action::Check;
 };
 
+// zendrell-check's one option.
+std::vector<OptionGroup> checkOptionGroups(CheckOptions& options)
+{
+    return {{[&options](const QStringList& args, qsizetype& i, QString& error) {
+                 std::optional<QString> value;
+                 if (!takeOptionValue(args, i, u"--junit", value))
+                     return Take::NotMine;
+                 if (!value || value->isEmpty()) {
+                     error = QStringLiteral("option '--junit' needs a file name");
+                     return Take::Refused;
+                 }
+                 options.junit = value;
+                 return Take::Taken;
+             },
+             {},
+             QStringLiteral("      --junit FILE  also write the results as JUnit XML: a test case per\n"
+                            "                    scenario, a failure per unmet expectation\n")}};
+}
+
+// Where --help's option column is.
+constexpr int HelpColumn = 20;
+
 std::optional<CheckOptions> parseCheckArguments(const QByteArrayList& args, QString& error)
 {
     CheckOptions options;
@@ -30,43 +53,37 @@ std::optional<CheckOptions> parseCheckArguments(const QByteArrayList& args, QStr
     for (const QByteArray& a : args)
         texts << QFile::decodeName(a);
     QList<qsizetype> files; // the indexes of the file arguments
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString& a = texts[i];
-        if (optionsEnded || !looksLikeOption(a)) {
-            files << i;
-            continue;
+    Operands fileArguments;
+    fileArguments.dashDashEndsOptions = true;
+    fileArguments.take = [&files](qsizetype i, QString&) {
+        files << i;
+        return Take::Taken;
+    };
+    fileArguments.complete = [&](QString& problem) {
+        if (files.size() < 2) {
+            problem = files.isEmpty() ? QStringLiteral("no program file: give PROGRAM.prg and a scenario")
+                                      : QStringLiteral("no scenario: give one or more after the program file");
+            return false;
         }
-        if (const StandardOption standard = standardOption(a); standard != StandardOption::None) {
-            options.action = standard == StandardOption::Help ? CheckOptions::Action::Help : CheckOptions::Action::Version;
-            return options;
+        if (!isProgramFileName(args[files[0]])) {
+            problem = QStringLiteral("'%1' is no controller program file: its name ends in .prg").arg(texts[files[0]]);
+            return false;
         }
-        if (a == u"--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::optional<QString> value;
-        if (takeOptionValue(texts, i, u"--junit", value)) {
-            if (!value || value->isEmpty()) {
-                error = QStringLiteral("option '--junit' needs a file name");
-                return std::nullopt;
-            }
-            options.junit = value;
-            continue;
-        }
-        error = unrecognizedOption(a);
+        return true;
+    };
+    switch (readArguments(texts, checkOptionGroups(options), fileArguments, error)) {
+    case Reading::Refused:
         return std::nullopt;
-    }
-    if (files.size() < 2) {
-        error = files.isEmpty() ? QStringLiteral("no program file: give PROGRAM.prg and a scenario")
-                                : QStringLiteral("no scenario: give one or more after the program file");
-        return std::nullopt;
+    case Reading::Help:
+        options.action = CheckOptions::Action::Help;
+        return options;
+    case Reading::Version:
+        options.action = CheckOptions::Action::Version;
+        return options;
+    case Reading::Done:
+        break;
     }
     options.program = args[files[0]];
-    if (!isProgramFileName(options.program)) {
-        error = QStringLiteral("'%1' is no controller program file: its name ends in .prg").arg(texts[files[0]]);
-        return std::nullopt;
-    }
     for (qsizetype n = 1; n < files.size(); ++n)
         options.scenarios << texts[files[n]];
     return options;
@@ -141,6 +158,7 @@ bool writeJunit(const QString& path, const QString& program, const std::vector<S
 
 QString checkHelpText()
 {
+    CheckOptions shown;
     return QStringLiteral(
         "Usage: zendrell-check [--junit FILE] PROGRAM.prg SCENARIO...\n"
         "Check a controller program against scenarios, in simulated time.\n"
@@ -149,11 +167,9 @@ QString checkHelpText()
         "simulated port of its own and a simulated clock: a scenario of a day takes\n"
         "seconds. Each unmet expectation prints one line, FILE:LINE: at T s expected\n"
         "..., saw ...; then a summary line, N passed, N failed (expectations).\n"
-        "\n"
-        "      --junit FILE  also write the results as JUnit XML: a test case per\n"
-        "                    scenario, a failure per unmet expectation\n"
-        "  -h, --help        display this help and exit\n"
-        "      --version     output version information and exit\n"
+        "\n")
+        + optionsHelpText(checkOptionGroups(shown), HelpColumn)
+        + QStringLiteral(
         "\n"
         "The scenario language is described in Zendrell's guide and in\n"
         "zendrell-check(1).\n"
