@@ -95,6 +95,8 @@ struct ScenarioResult {
     int passed = 0;
     QStringList failures; // "FILE:LINE: at T s expected ..."
     QStringList messages; // what the run said on its boxes
+    // Its messages go to the report too: the run failed or ended by itself.
+    bool saysMessages = false;
     double seconds = 0;   // real time
 };
 
@@ -178,6 +180,68 @@ QString checkHelpText()
         "arguments, a scenario that does not parse or a program that does not load.\n");
 }
 
+namespace {
+
+// Every scenario is read before any runs: a mistake in one is told at once,
+// with its line and why, and nothing is checked.
+std::optional<std::vector<Scenario>> readScenarios(const QStringList& paths, QTextStream& err)
+{
+    std::vector<Scenario> scenarios;
+    QStringList mistakes;
+    for (const QString& path : paths) {
+        scenarios.push_back(readScenario(path));
+        mistakes << scenarios.back().errors;
+    }
+    if (mistakes.isEmpty())
+        return scenarios;
+    for (const QString& m : mistakes)
+        err << "zendrell-check: " << m << "\n";
+    err.flush();
+    return std::nullopt;
+}
+
+// One scenario played against the program as zendrell-run runs it. Nothing
+// when the program cannot be run at all (it never reached its Run), with
+// what the run said.
+std::optional<ScenarioResult> checkScenario(const Scenario& scenario, const RunOptions& run, QStringList& messages)
+{
+    QString said;
+    QTextStream saidStream(&said);
+    StreamDialogs dialogs(saidStream);
+    ScenarioPlayer player(scenario, dialogs);
+    QElapsedTimer real;
+    real.start();
+    bool started = false;
+    RunHooks hooks;
+    hooks.runStarting = [&] { started = true; };
+    const ScenarioOutcome outcome =
+        player.play([&](Session& session) { return runHeadless(session, dialogs, run, hooks); });
+    saidStream.flush();
+    // The runner's own messages, without its name.
+    messages = said.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& m : messages) {
+        if (m.startsWith(QStringLiteral("zendrell-run: ")))
+            m.remove(0, 14);
+    }
+    if (!started)
+        return std::nullopt;
+    ScenarioResult result;
+    result.file = scenario.file;
+    result.passed = outcome.passed;
+    result.messages = messages;
+    for (const ScenarioFailure& f : outcome.failures)
+        result.failures << QStringLiteral("%1:%2: %3").arg(scenario.file).arg(f.line).arg(f.text);
+    // A run that failed (an error in a rule) fails the scenario even
+    // when no expectation was left to say so.
+    if (outcome.exitCode != 0 && result.failures.isEmpty())
+        result.failures << QStringLiteral("%1: the run ended with exit status %2").arg(scenario.file).arg(outcome.exitCode);
+    result.saysMessages = outcome.exitCode != 0 || outcome.endedByItself;
+    result.seconds = static_cast<double>(real.nsecsElapsed()) / 1e9;
+    return result;
+}
+
+} // namespace
+
 int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& err)
 {
     QString error;
@@ -190,74 +254,34 @@ int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& 
         out << (options->action == CheckOptions::Action::Help ? checkHelpText() : versionText(u"zendrell-check"));
         return 0;
     }
-
-    // Every scenario is read before any runs: a mistake in one is told at
-    // once, with its line and why, and nothing is checked.
-    std::vector<Scenario> scenarios;
-    QStringList mistakes;
-    for (const QString& path : options->scenarios) {
-        scenarios.push_back(readScenario(path));
-        mistakes << scenarios.back().errors;
-    }
-    if (!mistakes.isEmpty()) {
-        for (const QString& m : mistakes)
-            err << "zendrell-check: " << m << "\n";
-        err.flush();
+    const std::optional<std::vector<Scenario>> scenarios = readScenarios(options->scenarios, err);
+    if (!scenarios)
         return BadArgumentsExitStatus;
-    }
 
     RunOptions run;
     run.codeFile = options->program;
     std::vector<ScenarioResult> results;
     int passed = 0;
     int failed = 0;
-    for (const Scenario& scenario : scenarios) {
-        QString said;
-        QTextStream saidStream(&said);
-        StreamDialogs dialogs(saidStream);
-        ScenarioPlayer player(scenario, dialogs);
-        QElapsedTimer real;
-        real.start();
-        // A program that cannot be loaded never reaches its Run.
-        bool started = false;
-        RunHooks hooks;
-        hooks.runStarting = [&] { started = true; };
-        const ScenarioOutcome outcome =
-            player.play([&](Session& session) { return runHeadless(session, dialogs, run, hooks); });
-        saidStream.flush();
-        // The runner's own messages, without its name.
-        QStringList messages = said.split(u'\n', Qt::SkipEmptyParts);
-        for (QString& m : messages) {
-            if (m.startsWith(QStringLiteral("zendrell-run: ")))
-                m.remove(0, 14);
-        }
-        if (!started) {
+    for (const Scenario& scenario : *scenarios) {
+        QStringList messages;
+        const std::optional<ScenarioResult> result = checkScenario(scenario, run, messages);
+        if (!result) {
             err << "zendrell-check: " << QFile::decodeName(options->program) << " cannot be run: "
                 << messages.join(QStringLiteral("; ")) << "\n";
             err.flush();
             return BadArgumentsExitStatus;
         }
-        ScenarioResult result;
-        result.file = scenario.file;
-        result.passed = outcome.passed;
-        result.messages = messages;
-        for (const ScenarioFailure& f : outcome.failures)
-            result.failures << QStringLiteral("%1:%2: %3").arg(scenario.file).arg(f.line).arg(f.text);
-        // A run that failed (an error in a rule) fails the scenario even
-        // when no expectation was left to say so.
-        if (outcome.exitCode != 0 && result.failures.isEmpty())
-            result.failures << QStringLiteral("%1: the run ended with exit status %2").arg(scenario.file).arg(outcome.exitCode);
-        result.seconds = static_cast<double>(real.nsecsElapsed()) / 1e9;
-        for (const QString& f : result.failures)
+        for (const QString& f : result->failures)
             out << f << "\n";
-        if (outcome.exitCode != 0 || outcome.endedByItself) {
-            for (const QString& m : messages)
+        if (result->saysMessages) {
+            for (const QString& m : result->messages)
                 out << scenario.file << ": the program said: " << m << "\n";
         }
         out.flush(); // each scenario's lines as it ends: a set of many runs a while
-        passed += result.passed;
-        failed += static_cast<int>(result.failures.size());
-        results.push_back(result);
+        passed += result->passed;
+        failed += static_cast<int>(result->failures.size());
+        results.push_back(*result);
     }
     out << passed << " passed, " << failed << " failed\n";
     out.flush();
