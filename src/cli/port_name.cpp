@@ -2,19 +2,7 @@
 
 #include "command_line.h"
 
-#include "base/number_text.h"
-
 namespace zendrell {
-
-std::optional<std::uint16_t> portBaseFromName(const QString& name)
-{
-    if (const std::optional<std::uint16_t> lpt = lptAddress(name))
-        return lpt;
-    const std::optional<std::int32_t> n = toInteger(name);
-    if (!n)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(*n);
-}
 
 bool takePortOption(const QStringList& args, qsizetype& i, PortChoice& port, QString& error)
 {

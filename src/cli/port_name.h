@@ -10,10 +10,11 @@
 
 namespace zendrell {
 
-// The base address a port name selects, as the controller's port selection
-// takes it: "LPT1" is 888, "LPT2" is 632, any other name is a number text whose
-// low 16 bits are the address. Nothing for a name that does not convert.
-std::optional<std::uint16_t> portBaseFromName(const QString& name);
+// The base address a port name selects (portAddressFromName: the one rule).
+inline std::optional<std::uint16_t> portBaseFromName(const QString& name)
+{
+    return portAddressFromName(name);
+}
 
 // The port a command line asks for: its name as given and its base address.
 struct PortChoice {
