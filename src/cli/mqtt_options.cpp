@@ -226,6 +226,14 @@ bool loadMqttPassword(MqttOptions& options, const std::function<QByteArray(const
     return true;
 }
 
+OptionGroup mqttOptions(MqttOptions& options)
+{
+    return {[&options](const QStringList& args, qsizetype& i, QString& error) {
+                return takeResult(takeMqttOption(args, i, options, error), error);
+            },
+            [&options](QString& error) { return mqttOptionsComplete(options, error); }, mqttHelpText()};
+}
+
 QString mqttHelpText()
 {
     return QStringLiteral(

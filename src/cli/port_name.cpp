@@ -2,19 +2,7 @@
 
 #include "command_line.h"
 
-#include "base/number_text.h"
-
 namespace zendrell {
-
-std::optional<std::uint16_t> portBaseFromName(const QString& name)
-{
-    if (const std::optional<std::uint16_t> lpt = lptAddress(name))
-        return lpt;
-    const std::optional<std::int32_t> n = toInteger(name);
-    if (!n)
-        return std::nullopt;
-    return static_cast<std::uint16_t>(*n);
-}
 
 bool takePortOption(const QStringList& args, qsizetype& i, PortChoice& port, QString& error)
 {
@@ -39,6 +27,17 @@ bool takePortOption(const QStringList& args, qsizetype& i, PortChoice& port, QSt
     }
     port = PortChoice{*name, *base};
     return true;
+}
+
+OptionGroup portOption(std::function<Take(const PortChoice& port, QString& error)> chosen, QString help)
+{
+    return {[chosen = std::move(chosen)](const QStringList& args, qsizetype& i, QString& error) {
+                PortChoice port;
+                if (!takePortOption(args, i, port, error))
+                    return Take::NotMine;
+                return error.isEmpty() ? chosen(port, error) : Take::Refused;
+            },
+            {}, std::move(help)};
 }
 
 } // namespace zendrell

@@ -47,6 +47,14 @@ bool traceOptionsComplete(const TraceOptions& options, QString& error)
     return error.isEmpty();
 }
 
+OptionGroup traceOptions(TraceOptions& options)
+{
+    return {[&options](const QStringList& args, qsizetype& i, QString& error) {
+                return takeResult(takeTraceOption(args, i, options, error), error);
+            },
+            [&options](QString& error) { return traceOptionsComplete(options, error); }, traceHelpText()};
+}
+
 QString traceHelpText()
 {
     return QStringLiteral(

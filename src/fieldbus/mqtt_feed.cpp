@@ -14,28 +14,13 @@ const QByteArray On = QByteArrayLiteral("ON");
 const QByteArray Off = QByteArrayLiteral("OFF");
 const QByteArray HomeAssistantStatus = QByteArrayLiteral("homeassistant/status");
 
-// The points a rule reads (input/N) and drives (output/N) with a value.
-constexpr std::array InputPoints{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 21, 22, 23, 24, 31,
-                                 32, 33, 34, 61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 74, 75, 76, 77, 78, 99};
-constexpr std::array OutputPoints{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 21, 22, 23, 24,
-                                  31, 32, 33, 34, 41, 42, 43, 44, 51, 52, 53, 54, 55, 91};
+// The points a rule reads (input/N) and drives (output/N) with a value: the
+// point map's.
+constexpr const auto& InputPoints = ValueReadPoints;
+constexpr const auto& OutputPoints = DrivenPoints;
 constexpr std::array PresetPoints{21, 22, 23, 24, 31, 32, 33, 34, 99};
-constexpr int FirstLatch = 9;
-constexpr int LastLatch = 15;
 // Topics and payloads in log lines are cut to this.
 constexpr qsizetype MaxShown = 120;
-
-// The holding register of a preset point: the timers, the counters, the flasher.
-std::optional<int> presetRegister(int point)
-{
-    if (point >= 21 && point <= 24)
-        return point - 21;
-    if (point >= 31 && point <= 34)
-        return 4 + point - 31;
-    if (point == 99)
-        return 8;
-    return std::nullopt;
-}
 
 std::optional<int> pointNumber(const QByteArray& text)
 {
@@ -110,7 +95,7 @@ void MqttFeed::buildTopics()
         addTopic(base_ + "input/" + QByteArray::number(n), Kind::Input, n);
     for (int n : OutputPoints)
         addTopic(base_ + "output/" + QByteArray::number(n), Kind::Output, n);
-    for (int n = 31; n <= 34; ++n)
+    for (int n = points::Counters.first; n <= points::Counters.last; ++n)
         addTopic(base_ + "count/" + QByteArray::number(n), Kind::Count, n);
     for (int n : PresetPoints)
         addTopic(base_ + "preset/" + QByteArray::number(n), Kind::Preset, n);
@@ -126,19 +111,19 @@ void MqttFeed::buildTopics()
         e.defaultName = std::move(name);
         return e;
     };
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = points::RealIo.first; n <= points::RealIo.last; ++n) {
         Entity e = entity("binary_sensor", "input_" + QByteArray::number(n), "input/" + QByteArray::number(n),
                           QStringLiteral("Input %1").arg(n));
         e.inputLabel = n;
         addEntity(e);
     }
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = points::OutputByte.first; n <= points::OutputByte.last; ++n) {
         Entity e = entity("binary_sensor", "output_" + QByteArray::number(n), "output/" + QByteArray::number(n),
                           QStringLiteral("Output %1").arg(n));
         e.outputLabel = n;
         addEntity(e);
     }
-    for (int n = FirstLatch; n <= LastLatch; ++n) {
+    for (int n = points::Latches.first; n <= points::Latches.last; ++n) {
         // A switch where the latch can be written, a binary sensor where it
         // cannot; the other one's retained configuration is removed.
         const QByteArray id = "latch_" + QByteArray::number(n);
@@ -151,10 +136,10 @@ void MqttFeed::buildTopics()
         removed.stateTopic.clear(); // an empty configuration removes the entity
         addEntity(removed);
     }
-    for (int n = 21; n <= 24; ++n)
+    for (int n = points::Timers.first; n <= points::Timers.last; ++n)
         addEntity(entity("binary_sensor", "timer_" + QByteArray::number(n), "input/" + QByteArray::number(n),
                          QStringLiteral("Timer %1").arg(n)));
-    for (int n = 31; n <= 34; ++n) {
+    for (int n = points::Counters.first; n <= points::Counters.last; ++n) {
         addEntity(entity("binary_sensor", "counter_" + QByteArray::number(n), "input/" + QByteArray::number(n),
                          QStringLiteral("Counter %1").arg(n)));
         // A count only grows; its reset is a new cycle, as Home Assistant
@@ -164,13 +149,14 @@ void MqttFeed::buildTopics()
         count.keys.insert("state_class", QStringLiteral("total_increasing"));
         addEntity(count);
     }
-    for (int n = 61; n <= 68; ++n)
+    for (int n = points::DateEvents.first; n <= points::DateEvents.last; ++n)
         addEntity(entity("binary_sensor", "date_event_" + QByteArray::number(n), "input/" + QByteArray::number(n),
                          QStringLiteral("Date event %1").arg(n)));
-    for (int n = 71; n <= 78; ++n)
+    for (int n = points::DailyEvents.first; n <= points::DailyEvents.last; ++n)
         addEntity(entity("binary_sensor", "daily_event_" + QByteArray::number(n), "input/" + QByteArray::number(n),
                          QStringLiteral("Daily event %1").arg(n)));
-    addEntity(entity("binary_sensor", "flasher_99", "input/99", QStringLiteral("Flasher")));
+    const QByteArray flasher = QByteArray::number(points::FlasherPoint.first);
+    addEntity(entity("binary_sensor", "flasher_" + flasher, "input/" + flasher, QStringLiteral("Flasher")));
     Entity port = entity("sensor", "port", "port", QStringLiteral("Port"));
     port.keys.insert("json_attributes_topic", QString::fromUtf8(base_ + "port/attributes"));
     port.keys.insert("entity_category", QStringLiteral("diagnostic"));
@@ -186,7 +172,7 @@ void MqttFeed::buildTopics()
         if (options_.writesAllowed) {
             number.commandTopic = base_ + "preset/" + QByteArray::number(n) + "/set";
             number.keys.insert("min", 0);
-            number.keys.insert("max", map_.holdingMaximum(*presetRegister(n)));
+            number.keys.insert("max", map_.holdingMaximum(*ModbusMap::presetRegister(n)));
             number.keys.insert("step", 1);
             number.keys.insert("mode", QStringLiteral("box"));
             if (n < 30 || n == 99)
@@ -301,7 +287,7 @@ void MqttFeed::readController()
         case Kind::Preset: {
             // A field that holds no number (an edited program file) has no value.
             std::uint16_t value = 0;
-            const bool known = map_.read(ModbusTable::HoldingRegisters, *presetRegister(t.point), std::span(&value, 1))
+            const bool known = map_.read(ModbusTable::HoldingRegisters, *ModbusMap::presetRegister(t.point), std::span(&value, 1))
                                == ModbusException::None;
             t.currentValue = known ? value : NoValue;
             break;
@@ -422,8 +408,8 @@ MqttReply MqttFeed::received(const QByteArray& topic, const QByteArray& payload,
     const QByteArray value = payload.trimmed();
 
     if (parts[0] == "latch") {
-        if (!point || *point < FirstLatch || *point > LastLatch)
-            return refuse(topic, payload, QStringLiteral("the latches are 9-15"));
+        if (!point || *point < points::Latches.first || *point > points::Latches.last)
+            return refuse(topic, payload, QStringLiteral("the latches are %1-%2").arg(points::Latches.first).arg(points::Latches.last));
         const std::optional<bool> on = latchValue(value);
         if (!on)
             return refuse(topic, payload, QStringLiteral("ON or OFF, true or false, 1 or 0, not '%1'").arg(shown(payload)));
@@ -432,7 +418,7 @@ MqttReply MqttFeed::received(const QByteArray& topic, const QByteArray& payload,
         return {};
     }
 
-    const std::optional<int> address = point ? presetRegister(*point) : std::nullopt;
+    const std::optional<int> address = point ? ModbusMap::presetRegister(*point) : std::nullopt;
     if (!address)
         return refuse(topic, payload, QStringLiteral("the presets are 21-24, 31-34 and 99"));
     bool digits = !value.isEmpty() && value.size() <= 5;

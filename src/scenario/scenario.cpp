@@ -51,7 +51,7 @@ bool isReadablePoint(int n)
 {
     if (!isMappedPoint(n))
         return false;
-    return pointKind(n).read != PointRead::RealInput || n <= 5;
+    return pointKind(n).read != PointRead::RealInput || n <= points::RealIo.last;
 }
 
 bool readOnOff(const QString& word, bool& on)

@@ -3,6 +3,7 @@
 #include "app/zendrell-run/headless_runner.h"
 #include "app/zendrell-run/terminal_text.h"
 #include "cli/command_line.h"
+#include "cli/option_group.h"
 #include "files/atomic_write.h"
 #include "files/ini_document.h"
 #include "files/ini_file.h"
@@ -30,6 +31,32 @@ struct CheckOptions {
     Action action = Action::Check;
 };
 
+// zendrell-check's one option.
+std::vector<OptionGroup> checkOptionGroups(CheckOptions& options)
+{
+    return {{[&options](const QStringList& args, qsizetype& i, QString& error) {
+                 std::optional<QString> value;
+                 if (!takeOptionValue(args, i, u"--junit", value))
+                     return Take::NotMine;
+                 if (!value || value->isEmpty()) {
+                     error = QStringLiteral("option '--junit' needs a file name");
+                     return Take::Refused;
+                 }
+                 options.junit = value;
+                 return Take::Taken;
+             },
+             {},
+             QStringLiteral("      --junit FILE  also write the results as JUnit XML: a test case per\n"
+                            "                    scenario, a failure per unmet expectation\n")},
+            flagOption(u"--code-anywhere", options.codeAnywhere,
+                       QStringLiteral("      --code-anywhere  read the code file the program file names wherever\n"
+                                      "                    it is; without it, only from the program file's folder\n"
+                                      "                    or below, and another is refused by its name\n"))};
+}
+
+// Where --help's option column is.
+constexpr int HelpColumn = 20;
+
 std::optional<CheckOptions> parseCheckArguments(const QByteArrayList& args, QString& error)
 {
     CheckOptions options;
@@ -37,47 +64,37 @@ std::optional<CheckOptions> parseCheckArguments(const QByteArrayList& args, QStr
     for (const QByteArray& a : args)
         texts << QFile::decodeName(a);
     QList<qsizetype> files; // the indexes of the file arguments
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString& a = texts[i];
-        if (optionsEnded || !looksLikeOption(a)) {
-            files << i;
-            continue;
+    Operands fileArguments;
+    fileArguments.dashDashEndsOptions = true;
+    fileArguments.take = [&files](qsizetype i, QString&) {
+        files << i;
+        return Take::Taken;
+    };
+    fileArguments.complete = [&](QString& problem) {
+        if (files.size() < 2) {
+            problem = files.isEmpty() ? QStringLiteral("no program file: give PROGRAM.prg and a scenario")
+                                      : QStringLiteral("no scenario: give one or more after the program file");
+            return false;
         }
-        if (const StandardOption standard = standardOption(a); standard != StandardOption::None) {
-            options.action = standard == StandardOption::Help ? CheckOptions::Action::Help : CheckOptions::Action::Version;
-            return options;
+        if (!isProgramFileName(args[files[0]])) {
+            problem = QStringLiteral("'%1' is no controller program file: its name ends in .prg").arg(texts[files[0]]);
+            return false;
         }
-        if (a == u"--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (a == u"--code-anywhere") {
-            options.codeAnywhere = true;
-            continue;
-        }
-        std::optional<QString> value;
-        if (takeOptionValue(texts, i, u"--junit", value)) {
-            if (!value || value->isEmpty()) {
-                error = QStringLiteral("option '--junit' needs a file name");
-                return std::nullopt;
-            }
-            options.junit = value;
-            continue;
-        }
-        error = unrecognizedOption(a);
+        return true;
+    };
+    switch (readArguments(texts, checkOptionGroups(options), fileArguments, error)) {
+    case Reading::Refused:
         return std::nullopt;
-    }
-    if (files.size() < 2) {
-        error = files.isEmpty() ? QStringLiteral("no program file: give PROGRAM.prg and a scenario")
-                                : QStringLiteral("no scenario: give one or more after the program file");
-        return std::nullopt;
+    case Reading::Help:
+        options.action = CheckOptions::Action::Help;
+        return options;
+    case Reading::Version:
+        options.action = CheckOptions::Action::Version;
+        return options;
+    case Reading::Done:
+        break;
     }
     options.program = args[files[0]];
-    if (!isProgramFileName(options.program)) {
-        error = QStringLiteral("'%1' is no controller program file: its name ends in .prg").arg(texts[files[0]]);
-        return std::nullopt;
-    }
     for (qsizetype n = 1; n < files.size(); ++n)
         options.scenarios << texts[files[n]];
     return options;
@@ -89,6 +106,8 @@ struct ScenarioResult {
     int passed = 0;
     QStringList failures; // "FILE:LINE: at T s expected ..."
     QStringList messages; // what the run said on its boxes
+    // Its messages go to the report too: the run failed or ended by itself.
+    bool saysMessages = false;
     double seconds = 0;   // real time
 };
 
@@ -211,6 +230,7 @@ std::optional<QString> codeFileOutside(const QByteArray& program)
 
 QString checkHelpText()
 {
+    CheckOptions shown;
     return QStringLiteral(
         "Usage: zendrell-check [--junit FILE] [--code-anywhere] PROGRAM.prg SCENARIO...\n"
         "Check a controller program against scenarios, in simulated time.\n"
@@ -219,14 +239,9 @@ QString checkHelpText()
         "simulated port of its own and a simulated clock: a scenario of a day takes\n"
         "seconds. Each unmet expectation prints one line, FILE:LINE: at T s expected\n"
         "..., saw ...; then a summary line, N passed, N failed (expectations).\n"
-        "\n"
-        "      --junit FILE  also write the results as JUnit XML: a test case per\n"
-        "                    scenario, a failure per unmet expectation\n"
-        "      --code-anywhere  read the code file the program file names wherever\n"
-        "                    it is; without it, only from the program file's folder\n"
-        "                    or below, and another is refused by its name\n"
-        "  -h, --help        display this help and exit\n"
-        "      --version     output version information and exit\n"
+        "\n")
+        + optionsHelpText(checkOptionGroups(shown), HelpColumn)
+        + QStringLiteral(
         "\n"
         "The scenario language is described in Zendrell's guide and in\n"
         "zendrell-check(1).\n"
@@ -234,6 +249,68 @@ QString checkHelpText()
         "Exit status: 0 every expectation met, 1 an expectation unmet, 2 bad\n"
         "arguments, a scenario that does not parse or a program that does not load.\n");
 }
+
+namespace {
+
+// Every scenario is read before any runs: a mistake in one is told at once,
+// with its line and why, and nothing is checked.
+std::optional<std::vector<Scenario>> readScenarios(const QStringList& paths, QTextStream& err)
+{
+    std::vector<Scenario> scenarios;
+    QStringList mistakes;
+    for (const QString& path : paths) {
+        scenarios.push_back(readScenario(path));
+        mistakes << scenarios.back().errors;
+    }
+    if (mistakes.isEmpty())
+        return scenarios;
+    for (const QString& m : mistakes)
+        err << "zendrell-check: " << escapeControls(m) << "\n";
+    err.flush();
+    return std::nullopt;
+}
+
+// One scenario played against the program as zendrell-run runs it. Nothing
+// when the program cannot be run at all (it never reached its Run), with
+// what the run said.
+std::optional<ScenarioResult> checkScenario(const Scenario& scenario, const RunOptions& run, QStringList& messages)
+{
+    QString said;
+    QTextStream saidStream(&said);
+    StreamDialogs dialogs(saidStream);
+    ScenarioPlayer player(scenario, dialogs);
+    QElapsedTimer real;
+    real.start();
+    bool started = false;
+    RunHooks hooks;
+    hooks.runStarting = [&] { started = true; };
+    const ScenarioOutcome outcome =
+        player.play([&](Session& session) { return runHeadless(session, dialogs, run, hooks); });
+    saidStream.flush();
+    // The runner's own messages, without its name.
+    messages = said.split(u'\n', Qt::SkipEmptyParts);
+    for (QString& m : messages) {
+        if (m.startsWith(QStringLiteral("zendrell-run: ")))
+            m.remove(0, 14);
+    }
+    if (!started)
+        return std::nullopt;
+    ScenarioResult result;
+    result.file = scenario.file;
+    result.passed = outcome.passed;
+    result.messages = messages;
+    for (const ScenarioFailure& f : outcome.failures)
+        result.failures << QStringLiteral("%1:%2: %3").arg(scenario.file).arg(f.line).arg(f.text);
+    // A run that failed (an error in a rule) fails the scenario even
+    // when no expectation was left to say so.
+    if (outcome.exitCode != 0 && result.failures.isEmpty())
+        result.failures << QStringLiteral("%1: the run ended with exit status %2").arg(scenario.file).arg(outcome.exitCode);
+    result.saysMessages = outcome.exitCode != 0 || outcome.endedByItself;
+    result.seconds = static_cast<double>(real.nsecsElapsed()) / 1e9;
+    return result;
+}
+
+} // namespace
 
 int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& err)
 {
@@ -247,21 +324,9 @@ int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& 
         out << (options->action == CheckOptions::Action::Help ? checkHelpText() : versionText(u"zendrell-check"));
         return 0;
     }
-
-    // Every scenario is read before any runs: a mistake in one is told at
-    // once, with its line and why, and nothing is checked.
-    std::vector<Scenario> scenarios;
-    QStringList mistakes;
-    for (const QString& path : options->scenarios) {
-        scenarios.push_back(readScenario(path));
-        mistakes << scenarios.back().errors;
-    }
-    if (!mistakes.isEmpty()) {
-        for (const QString& m : mistakes)
-            err << "zendrell-check: " << escapeControls(m) << "\n";
-        err.flush();
+    const std::optional<std::vector<Scenario>> scenarios = readScenarios(options->scenarios, err);
+    if (!scenarios)
         return BadArgumentsExitStatus;
-    }
     if (!options->codeAnywhere) {
         if (const auto outside = codeFileOutside(options->program)) {
             err << "zendrell-check: " << escapeControls(QFile::decodeName(options->program))
@@ -277,54 +342,26 @@ int runScenarioCheck(const QByteArrayList& args, QTextStream& out, QTextStream& 
     std::vector<ScenarioResult> results;
     int passed = 0;
     int failed = 0;
-    for (const Scenario& scenario : scenarios) {
-        QString said;
-        QTextStream saidStream(&said);
-        StreamDialogs dialogs(saidStream);
-        ScenarioPlayer player(scenario, dialogs);
-        QElapsedTimer real;
-        real.start();
-        // A program that cannot be loaded never reaches its Run.
-        bool started = false;
-        RunHooks hooks;
-        hooks.runStarting = [&] { started = true; };
-        const ScenarioOutcome outcome =
-            player.play([&](Session& session) { return runHeadless(session, dialogs, run, hooks); });
-        saidStream.flush();
-        // The runner's own messages, without its name.
-        QStringList messages = said.split(u'\n', Qt::SkipEmptyParts);
-        for (QString& m : messages) {
-            if (m.startsWith(QStringLiteral("zendrell-run: ")))
-                m.remove(0, 14);
-        }
-        if (!started) {
+    for (const Scenario& scenario : *scenarios) {
+        QStringList messages;
+        const std::optional<ScenarioResult> result = checkScenario(scenario, run, messages);
+        if (!result) {
             err << "zendrell-check: " << escapeControls(QFile::decodeName(options->program)) << " cannot be run: "
                 << escapeControls(messages.join(QStringLiteral("; "))) << "\n";
             err.flush();
             return BadArgumentsExitStatus;
         }
-        ScenarioResult result;
-        result.file = scenario.file;
-        result.passed = outcome.passed;
-        result.messages = messages;
-        for (const ScenarioFailure& f : outcome.failures)
-            result.failures << QStringLiteral("%1:%2: %3").arg(scenario.file).arg(f.line).arg(f.text);
-        // A run that failed (an error in a rule) fails the scenario even
-        // when no expectation was left to say so.
-        if (outcome.exitCode != 0 && result.failures.isEmpty())
-            result.failures << QStringLiteral("%1: the run ended with exit status %2").arg(scenario.file).arg(outcome.exitCode);
-        result.seconds = static_cast<double>(real.nsecsElapsed()) / 1e9;
         // A control character would be obeyed by a terminal: shown escaped.
-        for (const QString& f : result.failures)
+        for (const QString& f : result->failures)
             out << escapeControls(f) << "\n";
-        if (outcome.exitCode != 0 || outcome.endedByItself) {
-            for (const QString& m : messages)
+        if (result->saysMessages) {
+            for (const QString& m : result->messages)
                 out << escapeControls(scenario.file + QStringLiteral(": the program said: ") + m) << "\n";
         }
         out.flush(); // each scenario's lines as it ends: a set of many runs a while
-        passed += result.passed;
-        failed += static_cast<int>(result.failures.size());
-        results.push_back(result);
+        passed += result->passed;
+        failed += static_cast<int>(result->failures.size());
+        results.push_back(*result);
     }
     out << passed << " passed, " << failed << " failed\n";
     out.flush();
