@@ -52,6 +52,7 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
             // error when it refuses the option's value.
             QString optionError;
             if (takeCycleOption(texts, i, options.cycleNs, optionError)
+                || takeRealtimeOption(texts, i, options.realtime, optionError)
                 || takeModbusOption(texts, i, options.modbus, optionError)
                 || takeMqttOption(texts, i, options.mqtt, optionError)
                 || takeTraceOption(texts, i, options.trace, optionError)) {
@@ -76,7 +77,8 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
         return std::nullopt;
     }
     if (!modbusOptionsComplete(options.modbus, *error) || !mqttOptionsComplete(options.mqtt, *error)
-        || !traceOptionsComplete(options.trace, *error))
+        || !traceOptionsComplete(options.trace, *error)
+        || !realtimeOptionsComplete(options.realtime, options.cycleNs, *error))
         return std::nullopt;
     return options;
 }
@@ -84,7 +86,8 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
 QString runnerHelpText()
 {
     return QStringLiteral(
-        "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT]\n"
+        "Usage: zendrell-run [--port PORT] [--cycle MS [--realtime[=PRIORITY]]] [--cpu N]\n"
+        "                    [--modbus [ADDRESS:]PORT]\n"
         "                    [--mqtt [USER@]HOST[:PORT]] [--trace FILE.vcd] CODE_FILE\n"
         "  or:  zendrell-run [OPTION]... PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
@@ -97,6 +100,7 @@ QString runnerHelpText()
         "                   (decimal, or hexadecimal after $, x or 0x); for a\n"
         "                   program file, in place of the port it names\n")
         + cycleHelpText()
+        + realtimeHelpText()
         + modbusHelpText()
         + mqttHelpText()
         + traceHelpText()
@@ -111,7 +115,7 @@ QString runnerHelpText()
         "SIGINT, SIGTERM or SIGHUP stops\n"
         "the run; a closed standard output does not. SIGUSR1 prints the scan\n"
         "statistics of the run to standard error: scans, scan time min/median/max,\n"
-        "overruns.\n"
+        "overruns and, with --cycle, how late the scans began (p50, p99, max).\n"
         "\n"
         "Exit status: 0 stopped by a signal, 1 a program, file or port error,\n"
         "2 bad arguments.\n");
@@ -126,8 +130,11 @@ QString scanStatisticsLine(const ScanStatistics& s, std::int64_t cycleNs)
         line += QStringLiteral(", scan time min %1, median %2, max %3")
                     .arg(ScanMeter::durationText(s.minNs()), ScanMeter::durationText(s.medianNs()),
                          ScanMeter::durationText(s.maxNs()));
-    return line + QStringLiteral(", %1, %2 %3").arg(cycle).arg(s.overruns())
-                      .arg(s.overruns() == 1 ? QStringLiteral("overrun") : QStringLiteral("overruns"));
+    line += QStringLiteral(", %1, %2 %3").arg(cycle).arg(s.overruns())
+                .arg(s.overruns() == 1 ? QStringLiteral("overrun") : QStringLiteral("overruns"));
+    if (s.lateness().count() > 0)
+        line += QStringLiteral(", ") + ScanMeter::latenessText(s.lateness());
+    return line;
 }
 
 namespace {

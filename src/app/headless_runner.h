@@ -2,6 +2,7 @@
 
 #include "platform/modbus_options.h"
 #include "platform/mqtt_options.h"
+#include "platform/realtime_options.h"
 #include "platform/trace_options.h"
 #include "runner_messages.h"
 #include "window/session.h"
@@ -24,6 +25,7 @@ struct RunnerOptions {
     MqttOptions mqtt{};     // --mqtt and its options
     // --cycle: nanoseconds per scan; 0 scans without pause.
     std::int64_t cycleNs = 0;
+    RealtimeOptions realtime{}; // --realtime, --cpu
     TraceOptions trace{}; // --trace, --trace-overwrite, --trace-max-mb
     // Run the file, or print the help or the version and exit.
     enum class Action { Run, Help, Version };

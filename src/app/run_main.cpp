@@ -10,6 +10,7 @@
 #include "engine/trace_points.h"
 #include "platform/modbus_server.h"
 #include "platform/mqtt_client.h"
+#include "platform/realtime_scheduling.h"
 #include "platform/trace_file.h"
 
 #include <QCoreApplication>
@@ -157,6 +158,15 @@ int main(int argc, char** argv)
         }
         if (mqtt)
             mqtt->start();
+        // Last, once everything the run needs is made: the memory locked now
+        // is what the scans use.
+        if (runOptions.realtime.enabled || runOptions.realtime.cpu) {
+            const RealtimeOutcome realtime = enterRealtime(runOptions.realtime);
+            if (!realtime.summary.isEmpty())
+                messages.info(QStringLiteral("zendrell-run: ") + realtime.summary);
+            for (const QString& refused : realtime.refusals)
+                messages.warning(QStringLiteral("zendrell-run: ") + refused);
+        }
     };
     const int status = runHeadless(session, dialogs, runOptions, hooks);
     if (traceFile) {

@@ -83,6 +83,13 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
                                                               : WindowOptions::Action::Version;
             return options;
         }
+        // The window scans in the thread that draws it: at real-time
+        // priority a long paint would hold up the whole desktop.
+        if (a == u"--realtime" || a.startsWith(u"--realtime=")) {
+            *error = QStringLiteral("--realtime is for zendrell-run only: the window scans in its drawing "
+                                    "thread, which at real-time priority could hold up the desktop");
+            return std::nullopt;
+        }
         // Each taker says whether the option is its own, and sets the error
         // when it refuses the option's value.
         QString optionError;
