@@ -32,7 +32,9 @@
 // machine with a build. --poller-realtime runs this program's poll at
 // real-time priority too (SCHED_FIFO, 1 below the controller's if not
 // given), so that the times measured are the controller's lateness and not
-// the meter's own.
+// the meter's own. --floor first measures the machine itself for as long:
+// a bare loop sleeping to each millisecond at the controller's priority, and
+// how late it wakes (what no program on this machine can beat).
 
 #include "platform/simulated_port.h"
 #include "scan_program.h"
@@ -100,6 +102,40 @@ double percentile(const std::vector<double>& sorted, double p)
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
+// The machine's own floor: a bare loop that sleeps to each millisecond mark
+// at the given priority (0: normal) for `seconds`, and how late it woke, in
+// microseconds, sorted. What the controller's lateness cannot beat.
+std::vector<double> sleepLateness(double seconds, int priority)
+{
+    std::vector<double> late;
+    std::thread meter([&] {
+        if (priority > 0) {
+            sched_param param{};
+            param.sched_priority = priority;
+            ::sched_setscheduler(0, SCHED_FIFO, &param);
+        }
+        ::prctl(PR_SET_TIMERSLACK, 1UL);
+        timespec mark{};
+        ::clock_gettime(CLOCK_MONOTONIC, &mark);
+        const long marks = static_cast<long>(seconds * 1000);
+        late.reserve(static_cast<std::size_t>(marks));
+        for (long i = 0; i < marks; ++i) {
+            mark.tv_nsec += 1'000'000;
+            if (mark.tv_nsec >= 1'000'000'000) {
+                mark.tv_nsec -= 1'000'000'000;
+                ++mark.tv_sec;
+            }
+            ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &mark, nullptr);
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            late.push_back(static_cast<double>((now.tv_sec - mark.tv_sec) * 1'000'000'000L + (now.tv_nsec - mark.tv_nsec)) / 1000.0);
+        }
+    });
+    meter.join();
+    std::sort(late.begin(), late.end());
+    return late;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +149,7 @@ int main(int argc, char** argv)
     QString realtime; // the controller's --realtime option, as given
     QString cpu;
     bool load = false;
+    bool floor = false;
     int pollerPriority = 0;
     double seconds = 0;
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -135,14 +172,16 @@ int main(int argc, char** argv)
             cpu = args[++i];
         } else if (args[i] == u"--load") {
             load = true;
+        } else if (args[i] == u"--floor") {
+            floor = true;
         } else if (args[i] == u"--poller-realtime" || args[i].startsWith(u"--poller-realtime=")) {
             const int controllerPriority = realtime.startsWith(u"--realtime=") ? realtime.mid(11).toInt() : 20;
             pollerPriority = args[i].contains(u'=') ? args[i].section(u'=', 1).toInt()
                                                     : std::max(1, controllerPriority - 1);
         } else {
             std::fprintf(stderr, "usage: zendrell-response [--window] [--cycle MS [--realtime[=PRIORITY]]] [--cpu N] "
-                                 "[--samples N] [--seconds S] [--poll-us N] [--load] [--poller-realtime[=PRIORITY]] "
-                                 "[--exe PATH]\n");
+                                 "[--samples N] [--seconds S] [--poll-us N] [--load] [--floor] "
+                                 "[--poller-realtime[=PRIORITY]] [--exe PATH]\n");
             return 2;
         }
     }
@@ -198,6 +237,12 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::seconds(1)); // the load is up before anything is measured
     }
+    // Before the controller runs, the same span of bare sleeps at its
+    // priority under the same load: how late this machine wakes anyone.
+    std::vector<double> floorLateness;
+    const int controllerPriority = realtime.isEmpty() ? 0 : realtime.startsWith(u"--realtime=") ? realtime.mid(11).toInt() : 20;
+    if (floor)
+        floorLateness = sleepLateness(std::max(seconds, 10.0), controllerPriority);
     if (pollerPriority > 0) {
         sched_param param{};
         param.sched_priority = pollerPriority;
@@ -338,5 +383,9 @@ int main(int argc, char** argv)
         std::printf("  %s\n", line.constData());
     if (!statistics.isEmpty())
         std::printf("  %s\n", statistics.constData());
+    if (!floorLateness.empty())
+        std::printf("  the machine's floor, a bare 1 ms sleep loop%s over %zu ms before: lateness p50 %.0f us   p99 %.0f us   max %.0f us\n",
+                    controllerPriority > 0 ? qPrintable(QStringLiteral(" at SCHED_FIFO %1").arg(controllerPriority)) : "",
+                    floorLateness.size(), percentile(floorLateness, 50), percentile(floorLateness, 99), floorLateness.back());
     return lost ? 1 : 0;
 }
