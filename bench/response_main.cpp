@@ -36,7 +36,7 @@
 // a bare loop sleeping to each millisecond at the controller's priority, and
 // how late it wakes (what no program on this machine can beat).
 
-#include "platform/simulated_port.h"
+#include "platform/port/simulated_port.h"
 #include "scan_program.h"
 
 #include <QCoreApplication>
