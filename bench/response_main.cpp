@@ -1,8 +1,9 @@
 // zendrell-response: how soon an output follows an input, measured from
 // outside as a machine wired to the port would see it.
 //
-//   zendrell-response [--window] [--cycle MS] [--samples N] [--seconds S]
-//                     [--poll-us N] [--exe PATH]
+//   zendrell-response [--window] [--cycle MS [--realtime[=PRIORITY]]] [--cpu N]
+//                     [--samples N] [--seconds S] [--poll-us N] [--load]
+//                     [--poller-realtime[=PRIORITY]] [--exe PATH]
 //
 // Starts zendrell-run (or, with --window, the window `zendrell --run` on the
 // offscreen platform) on a 100-line program whose last line is
@@ -22,7 +23,18 @@
 // --cycle MS runs the controller in its fixed-cycle mode. The controller's
 // share of a core (user and system time from /proc/PID/stat over the
 // sampling) is printed beside the times; --seconds S samples for at least S
-// seconds, so that the share covers a long stretch.
+// seconds, so that the share covers a long stretch. With --cycle the
+// controller's own scan statistics follow (SIGUSR1): how late its scans began
+// against their planned starts.
+//
+// --realtime and --cpu are handed to the controller. --load keeps every core
+// busy with `stress-ng --cpu` while it measures: a controller sharing its
+// machine with a build. --poller-realtime runs this program's poll at
+// real-time priority too (SCHED_FIFO, 1 below the controller's if not
+// given), so that the times measured are the controller's lateness and not
+// the meter's own. --floor first measures the machine itself for as long:
+// a bare loop sleeping to each millisecond at the controller's priority, and
+// how late it wakes (what no program on this machine can beat).
 
 #include "platform/port/simulated_port.h"
 #include "scan_program.h"
@@ -37,8 +49,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <csignal>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
@@ -88,6 +102,40 @@ double percentile(const std::vector<double>& sorted, double p)
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
+// The machine's own floor: a bare loop that sleeps to each millisecond mark
+// at the given priority (0: normal) for `seconds`, and how late it woke, in
+// microseconds, sorted. What the controller's lateness cannot beat.
+std::vector<double> sleepLateness(double seconds, int priority)
+{
+    std::vector<double> late;
+    std::thread meter([&] {
+        if (priority > 0) {
+            sched_param param{};
+            param.sched_priority = priority;
+            ::sched_setscheduler(0, SCHED_FIFO, &param);
+        }
+        ::prctl(PR_SET_TIMERSLACK, 1UL);
+        timespec mark{};
+        ::clock_gettime(CLOCK_MONOTONIC, &mark);
+        const long marks = static_cast<long>(seconds * 1000);
+        late.reserve(static_cast<std::size_t>(marks));
+        for (long i = 0; i < marks; ++i) {
+            mark.tv_nsec += 1'000'000;
+            if (mark.tv_nsec >= 1'000'000'000) {
+                mark.tv_nsec -= 1'000'000'000;
+                ++mark.tv_sec;
+            }
+            ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &mark, nullptr);
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            late.push_back(static_cast<double>((now.tv_sec - mark.tv_sec) * 1'000'000'000L + (now.tv_nsec - mark.tv_nsec)) / 1000.0);
+        }
+    });
+    meter.join();
+    std::sort(late.begin(), late.end());
+    return late;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,6 +146,11 @@ int main(int argc, char** argv)
     int pollUs = 0;
     QString exe;
     QString cycle;
+    QString realtime; // the controller's --realtime option, as given
+    QString cpu;
+    bool load = false;
+    bool floor = false;
+    int pollerPriority = 0;
     double seconds = 0;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -113,8 +166,22 @@ int main(int argc, char** argv)
             seconds = args[++i].toDouble();
         } else if (args[i] == u"--exe" && i + 1 < args.size()) {
             exe = args[++i];
+        } else if (args[i] == u"--realtime" || args[i].startsWith(u"--realtime=")) {
+            realtime = args[i];
+        } else if (args[i] == u"--cpu" && i + 1 < args.size()) {
+            cpu = args[++i];
+        } else if (args[i] == u"--load") {
+            load = true;
+        } else if (args[i] == u"--floor") {
+            floor = true;
+        } else if (args[i] == u"--poller-realtime" || args[i].startsWith(u"--poller-realtime=")) {
+            const int controllerPriority = realtime.startsWith(u"--realtime=") ? realtime.mid(11).toInt() : 20;
+            pollerPriority = args[i].contains(u'=') ? args[i].section(u'=', 1).toInt()
+                                                    : std::max(1, controllerPriority - 1);
         } else {
-            std::fprintf(stderr, "usage: zendrell-response [--window] [--cycle MS] [--samples N] [--seconds S] [--poll-us N] [--exe PATH]\n");
+            std::fprintf(stderr, "usage: zendrell-response [--window] [--cycle MS [--realtime[=PRIORITY]]] [--cpu N] "
+                                 "[--samples N] [--seconds S] [--poll-us N] [--load] [--floor] "
+                                 "[--poller-realtime[=PRIORITY]] [--exe PATH]\n");
             return 2;
         }
     }
@@ -150,7 +217,38 @@ int main(int argc, char** argv)
         controllerArgs << QStringLiteral("--run");
     if (!cycle.isEmpty())
         controllerArgs << QStringLiteral("--cycle") << cycle;
+    if (!realtime.isEmpty())
+        controllerArgs << realtime;
+    if (!cpu.isEmpty())
+        controllerArgs << QStringLiteral("--cpu") << cpu;
     controllerArgs << work.filePath(QStringLiteral("response.prg"));
+
+    // Every core busy at normal priority, for as long as this program runs.
+    QProcess stress;
+    if (load) {
+        stress.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+        stress.setStandardOutputFile(QProcess::nullDevice());
+        stress.setStandardErrorFile(QProcess::nullDevice());
+        stress.start(QStringLiteral("stress-ng"), {QStringLiteral("--cpu"), QString::number(std::thread::hardware_concurrency()),
+                                                  QStringLiteral("--cpu-method"), QStringLiteral("matrixprod")});
+        if (!stress.waitForStarted(10000)) {
+            std::fprintf(stderr, "zendrell-response: cannot start stress-ng for --load (install it: apt install stress-ng)\n");
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // the load is up before anything is measured
+    }
+    // Before the controller runs, the same span of bare sleeps at its
+    // priority under the same load: how late this machine wakes anyone.
+    std::vector<double> floorLateness;
+    const int controllerPriority = realtime.isEmpty() ? 0 : realtime.startsWith(u"--realtime=") ? realtime.mid(11).toInt() : 20;
+    if (floor)
+        floorLateness = sleepLateness(std::max(seconds, 10.0), controllerPriority);
+    if (pollerPriority > 0) {
+        sched_param param{};
+        param.sched_priority = pollerPriority;
+        if (::sched_setscheduler(0, SCHED_FIFO, &param) != 0)
+            std::fprintf(stderr, "zendrell-response: the poll stays at normal priority (%s)\n", std::strerror(errno));
+    }
     controller.start(exe, controllerArgs);
     if (!controller.waitForStarted(10000)) {
         std::fprintf(stderr, "zendrell-response: cannot start %s\n", qPrintable(exe));
@@ -231,22 +329,63 @@ int main(int argc, char** argv)
     const double cpuShare = cpuBefore >= 0 && cpuAfter >= 0 && wall > 0
                                 ? (cpuAfter - cpuBefore) / static_cast<double>(::sysconf(_SC_CLK_TCK)) / wall * 100.0
                                 : -1.0;
+    // The controller's own account of its scans, lateness among them.
+    QByteArray statistics;
+    if (!cycle.isEmpty()) {
+        ::kill(static_cast<pid_t>(controller.processId()), SIGUSR1);
+        const auto asked = Steady::now();
+        while (statistics.isEmpty() && Steady::now() - asked < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QFile errors(work.filePath(QStringLiteral("errors.txt")));
+            if (errors.open(QIODevice::ReadOnly)) {
+                for (const QByteArray& line : errors.readAll().split('\n')) {
+                    if (line.contains(" scans, scan time "))
+                        statistics = line;
+                }
+            }
+        }
+    }
+    QFile errors(work.filePath(QStringLiteral("errors.txt")));
+    QByteArrayList realtimeLines;
+    if (errors.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : errors.readAll().split('\n')) {
+            if (line.contains("real-time") || line.contains("memory locking") || line.contains("--cpu"))
+                realtimeLines << line;
+        }
+    }
     controller.terminate();
     if (!controller.waitForFinished(10000))
         controller.kill();
+    if (load) {
+        stress.terminate();
+        if (!stress.waitForFinished(5000))
+            stress.kill();
+    }
 
     std::sort(times.begin(), times.end());
-    std::printf("%s%s, 100-line program, output 8 following input 1 on the simulated port, %zu changes%s:\n",
-                window ? "window (offscreen)" : "zendrell-run",
-                cycle.isEmpty() ? ", free-running" : qPrintable(QStringLiteral(" --cycle %1").arg(cycle)),
+    const QString mode = (cycle.isEmpty() ? QStringLiteral(", free-running") : QStringLiteral(" --cycle %1").arg(cycle))
+        + (realtime.isEmpty() ? QString() : u' ' + realtime) + (cpu.isEmpty() ? QString() : QStringLiteral(" --cpu ") + cpu);
+    std::printf("%s%s, 100-line program, output 8 following input 1 on the simulated port, %zu changes%s%s%s:\n",
+                window ? "window (offscreen)" : "zendrell-run", qPrintable(mode),
                 times.size() + static_cast<std::size_t>(lost),
-                pollUs > 0 ? qPrintable(QStringLiteral(", polled every %1 us").arg(pollUs)) : "");
+                pollUs > 0 ? qPrintable(QStringLiteral(", polled every %1 us").arg(pollUs)) : "",
+                pollerPriority > 0 ? qPrintable(QStringLiteral(", poll at SCHED_FIFO %1").arg(pollerPriority)) : "",
+                load ? qPrintable(QStringLiteral(", every core busy (stress-ng --cpu %1)").arg(std::thread::hardware_concurrency()))
+                     : "");
     // A busy machine stretches the tail: the scan and this poll each want a core.
     QFile loadavg(QStringLiteral("/proc/loadavg"));
-    const QByteArray load = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').value(0) : QByteArray("?");
+    const QByteArray loadAverage = loadavg.open(QIODevice::ReadOnly) ? loadavg.readAll().split(' ').value(0) : QByteArray("?");
     std::printf("  p50 %.0f us   p99 %.0f us   max %.0f us   (min %.0f us; load average %s)%s\n", percentile(times, 50),
                 percentile(times, 99), times.empty() ? 0.0 : times.back(), times.empty() ? 0.0 : times.front(),
-                load.constData(), lost ? qPrintable(QStringLiteral("   %1 never followed within 1 s").arg(lost)) : "");
+                loadAverage.constData(), lost ? qPrintable(QStringLiteral("   %1 never followed within 1 s").arg(lost)) : "");
     std::printf("  controller CPU %.1f%% of a core over %.0f s\n", cpuShare, wall);
+    for (const QByteArray& line : realtimeLines)
+        std::printf("  %s\n", line.constData());
+    if (!statistics.isEmpty())
+        std::printf("  %s\n", statistics.constData());
+    if (!floorLateness.empty())
+        std::printf("  the machine's floor, a bare 1 ms sleep loop%s over %zu ms before: lateness p50 %.0f us   p99 %.0f us   max %.0f us\n",
+                    controllerPriority > 0 ? qPrintable(QStringLiteral(" at SCHED_FIFO %1").arg(controllerPriority)) : "",
+                    floorLateness.size(), percentile(floorLateness, 50), percentile(floorLateness, 99), floorLateness.back());
     return lost ? 1 : 0;
 }

@@ -25,6 +25,7 @@ set(allowed_platform/port "base;host")
 set(allowed_platform/sound "base;host")
 set(allowed_platform/qt "base;host")
 set(allowed_platform/net "${allowed_cli};cli")
+set(allowed_platform/scheduling "${allowed_cli};cli")
 
 # The widgets: the core but cli/ and scenario/; never a backend (the window's
 # parts that need one are in app/zendrell). Inside ui/:
@@ -35,7 +36,7 @@ set(allowed_ui/pages "${core};ui/widgets;ui/dialogs")
 set(allowed_ui/trace "${core};ui/widgets;ui/dialogs")
 set(allowed_ui "${core};ui/widgets;ui/dialogs;ui/pages;ui/trace")
 
-set(platform "platform/port;platform/sound;platform/qt;platform/net")
+set(platform "platform/port;platform/sound;platform/qt;platform/net;platform/scheduling")
 set(allowed_app/services "${core};cli;${platform}")
 set(allowed_app/zendrell-run "${core};cli;${platform};app/services")
 set(allowed_app/zendrell-check "${core};cli;scenario;app/zendrell-run")

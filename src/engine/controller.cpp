@@ -220,6 +220,7 @@ bool Controller::waitForNextCycle(std::int64_t& cycleStart, std::int64_t scanEnd
     if (scanMeter_.measuredScanNs() > cycleNs_)
         scanMeter_.countOverrun();
     cycleStart += cycleNs_;
+    const std::int64_t plannedStart = cycleStart;
     if (cycleStart <= scanEnd) {
         // Behind: the next scan starts now, and the cycles count from it.
         cycleStart = scanEnd;
@@ -235,7 +236,7 @@ bool Controller::waitForNextCycle(std::int64_t& cycleStart, std::int64_t scanEnd
         if (stopCount_ != stopsAtStart)
             return false;
     }
-    scanMeter_.scanStarting();
+    scanMeter_.scanStarting(plannedStart);
     return true;
 }
 

@@ -48,10 +48,19 @@ void ScanMeter::refresh()
         const std::uint64_t overruns = statistics_.overruns();
         text += QStringLiteral(", ") + groupedDigits(static_cast<std::int64_t>(overruns))
             + (overruns == 1 ? QStringLiteral(" overrun") : QStringLiteral(" overruns"));
+        if (statistics_.lateness().count() > 0)
+            text += QStringLiteral(", ") + latenessText(statistics_.lateness());
     }
     if (shownLastScanNs_ >= 0)
         text += QStringLiteral(", last scan ") + durationText(shownLastScanNs_);
     setText(text);
+}
+
+QString ScanMeter::latenessText(const DurationHistogram& lateness)
+{
+    return QStringLiteral("lateness p50 %1, p99 %2, max %3")
+        .arg(durationText(lateness.percentileNs(50)), durationText(lateness.percentileNs(99)),
+             durationText(lateness.maxNs()));
 }
 
 void ScanMeter::setText(const QString& text)

@@ -38,8 +38,13 @@ public:
         return now;
     }
     // A fixed-cycle run: the next scan starts now, after a sleep that is no
-    // part of it.
-    void scanStarting() { scanStartNs_ = clock_.monotonicNs(); }
+    // part of it; it was planned to start at `plannedNs`, and how late it
+    // comes is counted.
+    void scanStarting(std::int64_t plannedNs)
+    {
+        scanStartNs_ = clock_.monotonicNs();
+        statistics_.addLateness(scanStartNs_ - plannedNs);
+    }
     // The scan just ended took longer than its cycle.
     void countOverrun() { statistics_.addOverrun(); }
     // Whether text() shows the overruns: a fixed-cycle run.
@@ -56,12 +61,15 @@ public:
     std::int64_t scansPerSecond() const { return shownRate_; }
     std::int64_t lastScanNs() const { return shownLastScanNs_; }
     // "1 234 567 scans/s, last scan 12 µs" (digits grouped by a no-break
-    // space), "1 000 scans/s, 0 overruns, last scan 240 µs" in a fixed-cycle
-    // run; empty while stopped and before the first refresh of a run.
+    // space); in a fixed-cycle run "1 000 scans/s, 0 overruns, lateness p50
+    // 8.0 µs, p99 40 µs, max 95 µs, last scan 240 µs", the lateness since the
+    // run started; empty while stopped and before the first refresh of a run.
     QString text() const { return text_; }
 
     // "850 ns", "2.4 µs", "12 µs", "1.5 ms", "3.2 s": three digits at most.
     static QString durationText(std::int64_t ns);
+    // "lateness p50 8.0 µs, p99 40 µs, max 95 µs".
+    static QString latenessText(const DurationHistogram& lateness);
     // "1 234 567": groups of three digits split by a no-break space.
     static QString groupedDigits(std::int64_t n);
 

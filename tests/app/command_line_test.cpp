@@ -110,6 +110,52 @@ TEST(CycleOption, TakesMillisecondsFromATenthToAThousand)
 }
 
 // The MQTT options on both executables, their parser shared.
+TEST(RealtimeOption, OnlyTheRunnerWithAFixedCycle)
+{
+    const struct {
+        QByteArrayList args;
+        bool enabled;
+        int priority;
+        int cpu; // -1: none
+    } good[] = {
+        {{"--cycle", "1", "--realtime", "p.cde"}, true, 20, -1},
+        {{"--realtime=50", "--cycle=2", "p.cde"}, true, 50, -1},
+        {{"--cycle", "1", "--realtime=1", "--cpu", "3", "p.cde"}, true, 1, 3},
+        {{"--cpu=0", "p.cde"}, false, 20, 0}, // a CPU without real-time priority
+        {{"p.cde"}, false, 20, -1},
+    };
+    for (const auto& c : good) {
+        QString error;
+        const auto o = parseRunnerArguments(c.args, &error);
+        ASSERT_TRUE(o) << c.args.join(' ').toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(o->realtime.enabled, c.enabled);
+        EXPECT_EQ(o->realtime.priority, c.priority);
+        EXPECT_EQ(o->realtime.cpu.value_or(-1), c.cpu);
+    }
+    const struct {
+        QByteArrayList args;
+        QString error;
+    } bad[] = {
+        {{"--realtime", "p.cde"}, "--realtime needs --cycle MS: a free-running scan never sleeps, and at real-time "
+                                  "priority it would keep a whole core from everything else"},
+        {{"--cycle", "1", "--realtime=0", "p.cde"}, "bad priority '0' for --realtime: a number from 1 to 99"},
+        {{"--cycle", "1", "--realtime=100", "p.cde"}, "bad priority '100' for --realtime: a number from 1 to 99"},
+        {{"--cycle", "1", "--realtime= 5", "p.cde"}, "bad priority ' 5' for --realtime: a number from 1 to 99"},
+        {{"--cpu", "-1", "p.cde"}, "bad CPU '-1' for --cpu: a CPU's number, 0 for the first"},
+        {{"--cpu"}, "option '--cpu' requires an argument"},
+    };
+    for (const auto& c : bad) {
+        QString error;
+        EXPECT_FALSE(parseRunnerArguments(c.args, &error)) << c.args.join(' ').toStdString();
+        EXPECT_EQ(error, c.error);
+    }
+    // The window scans in its drawing thread: it says why it will not.
+    QString error;
+    EXPECT_FALSE(parseWindowArguments({"--cycle", "1", "--realtime"}, &error));
+    EXPECT_EQ(error, QStringLiteral("--realtime is for zendrell-run only: the window scans in its drawing thread, "
+                                    "which at real-time priority could hold up the desktop"));
+}
+
 TEST(MqttArguments, BothExecutablesTakeThem)
 {
     QString error;
@@ -140,6 +186,11 @@ TEST(ScanStatisticsLine, SaysScansTimesCycleAndOverruns)
     EXPECT_EQ(scanStatisticsLine(s, 1'000'000),
               QStringLiteral("zendrell-run: 3 scans, scan time min 95 \u00b5s, median 110 \u00b5s, max 1.4 ms, "
                              "cycle 1.0 ms, 1 overrun"));
+    for (std::int64_t ns : {2'000, 3'000, 400'000})
+        s.addLateness(ns);
+    EXPECT_TRUE(scanStatisticsLine(s, 1'000'000)
+                    .endsWith(QStringLiteral("cycle 1.0 ms, 1 overrun, lateness p50 3.0 \u00b5s, p99 400 \u00b5s, max 400 \u00b5s")))
+        << scanStatisticsLine(s, 1'000'000).toStdString();
 }
 
 TEST(ArgumentErrorLine, IsOneReadableLine)

@@ -60,6 +60,30 @@ TEST(FixedCycle, AScanLongerThanItsCycleIsAnOverrunAndTheNextStartsAtOnce)
     const ScanStatistics& s = r.rig.controller.scanMeter().statistics();
     EXPECT_EQ(s.overruns(), 2u);
     EXPECT_EQ(s.maxNs(), 15 * Ms);
+    // The scans after the long ones began 5 ms after their planned starts.
+    EXPECT_EQ(s.lateness().maxNs(), 5 * Ms);
+}
+
+TEST(FixedCycle, EachScanIsTimedAgainstItsPlannedStart)
+{
+    CycleRun r;
+    // The sleep before the sixth scan ends 3 ms late, as on a busy machine.
+    bool overslept = false;
+    r.rig.whileSleeping = [&] {
+        if (!overslept && r.scanStarts.size() == 5) {
+            overslept = true;
+            r.rig.clock.advanceNs(3 * Ms);
+        }
+    };
+    r.run(10 * Ms, 25);
+    ASSERT_EQ(r.scanStarts.size(), 25u);
+    EXPECT_EQ(r.scanStarts[5], 53 * Ms);
+    EXPECT_EQ(r.scanStarts[6], 60 * Ms); // back on the plan
+    const DurationHistogram& late = r.rig.controller.scanMeter().statistics().lateness();
+    EXPECT_EQ(late.count(), 24u); // the first scan has no planned start
+    EXPECT_EQ(late.percentileNs(50), 0);
+    EXPECT_EQ(late.maxNs(), 3 * Ms);
+    EXPECT_EQ(ScanMeter::latenessText(late), QStringLiteral("lateness p50 0 ns, p99 3.0 ms, max 3.0 ms"));
 }
 
 TEST(FixedCycle, TimersAndTheMeterKeepTimeWhileTheScanSleeps)
@@ -101,7 +125,7 @@ TEST(FixedCycle, TheMeterShowsTheOverrunsBesideTheRate)
     rig.controller.setCyclePeriodNs(10 * Ms);
     rig.onYield = [&](long) { rig.clock.advanceNs(10'000); };
     rig.run(TenYieldRule, 10 * 120); // 1.2 s
-    EXPECT_EQ(shown, QStringLiteral("100 scans/s, 0 overruns, last scan 100 \u00b5s"));
+    EXPECT_EQ(shown, QStringLiteral("100 scans/s, 0 overruns, lateness p50 0 ns, p99 0 ns, max 0 ns, last scan 100 \u00b5s"));
     // Free-running again, the meter says nothing of overruns.
     rig.controller.setCyclePeriodNs(0);
     shown.clear();
@@ -122,6 +146,18 @@ TEST(FixedCycle, AStopDuringTheSleepEndsTheRunAtOnce)
     EXPECT_LT(r.rig.clock.monotonicNs(), 3 * Ms); // not the rest of the second
     EXPECT_TRUE(r.rig.controller.controls().runEnabled);
     EXPECT_EQ(r.rig.logTexts().filter(QStringLiteral("Stopped")).size(), 1);
+}
+
+TEST(DurationHistogram, PercentilesWithinTwoPercentTheLastExact)
+{
+    DurationHistogram h;
+    EXPECT_EQ(h.percentileNs(99), 0);
+    for (std::int64_t k = 1; k <= 1000; ++k)
+        h.add(k * 1000);
+    EXPECT_NEAR(static_cast<double>(h.percentileNs(50)), 500'000, 10'000);
+    EXPECT_NEAR(static_cast<double>(h.percentileNs(99)), 990'000, 20'000);
+    EXPECT_EQ(h.percentileNs(100), 1'000'000);
+    EXPECT_EQ(h.minNs(), 1000);
 }
 
 TEST(ScanStatistics, MedianWithinTwoPercentMinAndMaxExact)

@@ -110,6 +110,11 @@ if grep -n '%I' "$unit"; then fail "the unit unescapes NAME (%I)"; fi
 grep -qx 'ExecStart=zendrell-run /etc/zendrell/%i.prg' "$unit" || fail "the unit does not run /etc/zendrell/NAME.prg"
 grep -q '^StartLimitBurst=[1-9]' "$unit" || fail "the unit has no start limit"
 grep -q '^StartLimitIntervalSec=[1-9]' "$unit" || fail "the unit's start limit has no interval"
+# --realtime without root: the limits, and nothing in the unit that forbids it.
+grep -q '^LimitRTPRIO=[1-9]' "$unit" || fail "the unit gives no real-time priority"
+grep -q '^LimitMEMLOCK=infinity' "$unit" || fail "the unit cannot lock the runner's memory"
+grep -q '^RestrictRealtime=no' "$unit" || fail "the unit forbids real-time scheduling"
+grep -q '^SystemCallFilter=sched_setscheduler sched_setaffinity' "$unit" || fail "the unit filters out sched_setscheduler"
 # The example unit as systemd reads it, run on the staged runner.
 if command -v systemd-analyze >/dev/null; then
     units="$build/install-units"

@@ -23,8 +23,11 @@ QString scanStatisticsLine(const ScanStatistics& s, std::int64_t cycleNs)
         line += QStringLiteral(", scan time min %1, median %2, max %3")
                     .arg(ScanMeter::durationText(s.minNs()), ScanMeter::durationText(s.medianNs()),
                          ScanMeter::durationText(s.maxNs()));
-    return line + QStringLiteral(", %1, %2 %3").arg(cycle).arg(s.overruns())
-                      .arg(s.overruns() == 1 ? QStringLiteral("overrun") : QStringLiteral("overruns"));
+    line += QStringLiteral(", %1, %2 %3").arg(cycle).arg(s.overruns())
+                .arg(s.overruns() == 1 ? QStringLiteral("overrun") : QStringLiteral("overruns"));
+    if (s.lateness().count() > 0)
+        line += QStringLiteral(", ") + ScanMeter::latenessText(s.lateness());
+    return line;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "terminal_text.h"
 #include "cli/command_line.h"
 #include "cli/standard_streams.h"
+#include "platform/scheduling/realtime_scheduling.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -110,11 +111,12 @@ void watchSignals(QTimer& watch, Controller& controller, RunnerMessages& message
 // At the run's start: the signals stop the run, the trace records, Modbus/TCP
 // clients are served (a server that cannot listen says why, and the
 // controller runs without it) and the MQTT client connects.
-RunHooks runHooks(OptionalServices& services, RunnerMessages& messages, std::array<BackloggedOutput*, 2> streams)
+RunHooks runHooks(OptionalServices& services, RunnerMessages& messages, std::array<BackloggedOutput*, 2> streams,
+                  const RealtimeOptions& realtime)
 {
     RunHooks hooks;
     hooks.filesKnown = [&messages](const RunFiles& files) { messages.info(runFilesLine(files)); };
-    hooks.runStarting = [&services, &messages, streams] {
+    hooks.runStarting = [&services, &messages, streams, &realtime] {
         stopSignalsStopTheRun();
         // From now on a stalled reader costs lines, never the scan.
         for (BackloggedOutput* stream : streams)
@@ -125,6 +127,15 @@ RunHooks runHooks(OptionalServices& services, RunnerMessages& messages, std::arr
             messages.write(listening ? MessagePriority::Info : MessagePriority::Error, services.modbusStatusLine());
         }
         services.startMqtt();
+        // Last, once everything the run needs is made: the memory locked now
+        // is what the scans use.
+        if (realtime.enabled || realtime.cpu) {
+            const RealtimeOutcome outcome = enterRealtime(realtime);
+            if (!outcome.summary.isEmpty())
+                messages.info(QStringLiteral("zendrell-run: ") + outcome.summary);
+            for (const QString& refused : outcome.refusals)
+                messages.warning(QStringLiteral("zendrell-run: ") + refused);
+        }
     };
     return hooks;
 }
@@ -194,7 +205,7 @@ int main(int argc, char** argv)
         messages.error(QStringLiteral("zendrell-run: ") + error);
         return 1;
     }
-    const int status = runHeadless(session, dialogs, *options, runHooks(services, messages, {&outputStream, &errorStream}));
+    const int status = runHeadless(session, dialogs, *options, runHooks(services, messages, {&outputStream, &errorStream}, options->realtime));
     removeAtEarlyStop({});
     return status;
 }

@@ -4,6 +4,7 @@
 #include "cli/cycle_option.h"
 #include "cli/option_group.h"
 #include "cli/port_name.h"
+#include "cli/realtime_options.h"
 
 #include <QFile>
 
@@ -23,7 +24,8 @@ std::vector<OptionGroup> runnerOptionGroups(RunnerOptions& options)
                 QStringLiteral("      --port PORT  the port to use: LPT1 (888), LPT2 (632) or an address\n"
                                "                   (decimal, or hexadecimal after $, x or 0x); for a\n"
                                "                   program file, in place of the port it names\n")),
-            cycleOption(options.cycleNs), modbusOptions(options.modbus), mqttOptions(options.mqtt),
+            cycleOption(options.cycleNs), realtimeOptions(options.realtime, options.cycleNs),
+            modbusOptions(options.modbus), mqttOptions(options.mqtt),
             traceOptions(options.trace)};
 }
 
@@ -73,7 +75,8 @@ QString runnerHelpText()
 {
     RunnerOptions shown;
     return QStringLiteral(
-        "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT]\n"
+        "Usage: zendrell-run [--port PORT] [--cycle MS [--realtime[=PRIORITY]]] [--cpu N]\n"
+        "                    [--modbus [ADDRESS:]PORT]\n"
         "                    [--mqtt [USER@]HOST[:PORT]] [--trace FILE.vcd] CODE_FILE\n"
         "  or:  zendrell-run [OPTION]... PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
@@ -92,7 +95,7 @@ QString runnerHelpText()
         "SIGINT, SIGTERM or SIGHUP stops\n"
         "the run; a closed standard output does not. SIGUSR1 prints the scan\n"
         "statistics of the run to standard error: scans, scan time min/median/max,\n"
-        "overruns.\n"
+        "overruns and, with --cycle, how late the scans began (p50, p99, max).\n"
         "\n"
         "Exit status: 0 stopped by a signal, 1 a program, file or port error,\n"
         "2 bad arguments.\n");

@@ -2,6 +2,7 @@
 
 #include "cli/modbus_options.h"
 #include "cli/mqtt_options.h"
+#include "cli/realtime_options.h"
 #include "cli/trace_options.h"
 #include "headless_runner.h"
 
@@ -15,6 +16,7 @@ struct RunnerOptions : RunOptions {
     ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
     MqttOptions mqtt{};     // --mqtt and its options
     TraceOptions trace{}; // --trace, --trace-overwrite, --trace-max-mb
+    RealtimeOptions realtime{}; // --realtime, --cpu
     // Run the file, or print the help or the version and exit.
     enum class Action { Run, Help, Version };
     Action action = Action::Run;

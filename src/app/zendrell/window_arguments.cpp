@@ -65,11 +65,27 @@ OptionGroup qtOptions()
 }
 
 // The window's options, in the order they are tried and shown.
+// The window scans in the thread that draws it: at real-time priority a
+// long paint would hold up the whole desktop. Refused with that reason.
+OptionGroup noRealtimeOption()
+{
+    return {[](const QStringList& args, qsizetype& i, QString& error) {
+                if (args[i] != u"--realtime" && !args[i].startsWith(u"--realtime="))
+                    return Take::NotMine;
+                error = QStringLiteral("--realtime is for zendrell-run only: the window scans in its drawing "
+                                       "thread, which at real-time priority could hold up the desktop");
+                return Take::Refused;
+            },
+            {},
+            {}};
+}
+
 std::vector<OptionGroup> windowOptionGroups(WindowOptions& options)
 {
     return {flagOption(u"--run", options.runAtStart,
                        QStringLiteral("      --run        press Run once the window shows\n")),
-            cycleOption(options.cycleNs), modbusOptions(options.modbus), mqttOptions(options.mqtt), qtOptions()};
+            cycleOption(options.cycleNs), noRealtimeOption(), modbusOptions(options.modbus), mqttOptions(options.mqtt),
+            qtOptions()};
 }
 
 } // namespace

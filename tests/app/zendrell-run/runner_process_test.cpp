@@ -14,6 +14,7 @@
 #include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -545,6 +546,70 @@ TEST_F(RunnerProcess, ATraceFileIsNeverWrittenThroughAPlantedLink)
         EXPECT_EQ(bytesOf(victim), "precious\n");
         EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
     }
+
+// The scheduling policy of a process, as the kernel reports it.
+int policyOf(pid_t pid)
+{
+    QFile sched(QStringLiteral("/proc/%1/sched").arg(pid));
+    if (!sched.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression policy(QStringLiteral("^policy\\s*:\\s*(\\d+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = policy.match(QString::fromLatin1(sched.readAll()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Where the limits allow nothing (a desktop user's RLIMIT_RTPRIO of 0), the
+// runner says why in one line per part and runs on at normal priority.
+TEST_F(RunnerProcess, RealtimeRefusedByTheLimitsSaysWhyAndTheRunGoesOn)
+{
+    const QByteArray code = write("rt.cde", "input 1 out 2\n");
+    QByteArrayList command{"--rtprio=0", "--memlock=0", "--"};
+    QByteArray executable = "/usr/bin/prlimit";
+    // Root may have real-time priority whatever the limits say: the runner
+    // runs as another user then.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(tmp.path()).constData(), 65534, 65534), 0);
+        for (const QByteArray& p : {runtimeDir(), code})
+            ASSERT_EQ(::chown(p.constData(), 65534, 65534), 0);
+        command = QByteArrayList{"--reuid=65534", "--regid=65534", "--clear-groups", "--inh-caps=-all",
+                                 "/usr/bin/prlimit"} + command;
+        executable = "/usr/bin/setpriv";
+    }
+    command << ZENDRELL_RUN_PATH << "--port" << "4660" << "--cycle" << "1" << "--realtime" << code;
+    Runner runner(command, runtimeDir(), path(""), {}, executable);
+    Deadline deadline(20);
+    ASSERT_TRUE(runner.outputHas("  Started\n")) << runner.errors.toStdString();
+    ASSERT_TRUE(runner.errorHas("REAL-TIME SCHEDULING\n")) << runner.errors.toStdString();
+    EXPECT_TRUE(runner.errors.contains("zendrell-run: real-time scheduling refused: RLIMIT_RTPRIO is 0; "
+                                       "see zendrell-run(1), REAL-TIME SCHEDULING\n"))
+        << runner.errors.toStdString();
+    EXPECT_EQ(policyOf(runner.pid()), SCHED_OTHER);
+    // It scans on: SIGUSR1 tells of scans at the cycle, late or not.
+    ::kill(runner.pid(), SIGUSR1);
+    ASSERT_TRUE(runner.errorHas(", lateness p50 ")) << runner.errors.toStdString();
+    ::kill(runner.pid(), SIGTERM);
+    EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+}
+
+// Root gets what it asks for: the scan's thread under SCHED_FIFO.
+TEST_F(RunnerProcess, RealtimeAsRootScansUnderSchedFifo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "real-time priority whatever the limits needs root";
+    const QByteArray code = write("rt.cde", "input 1 out 2\n");
+    Runner runner({"--port", "4660", "--cycle", "1", "--realtime=15", code}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    ASSERT_TRUE(runner.outputHas("  Started\n")) << runner.errors.toStdString();
+    ASSERT_TRUE(runner.errorHas("real-time scheduling")) << runner.errors.toStdString();
+    if (runner.errors.contains("not permitted though"))
+        GTEST_SKIP() << "this machine's control group has no real-time budget: " << runner.errors.toStdString();
+    EXPECT_TRUE(runner.errorHas("zendrell-run: real-time scheduling: SCHED_FIFO priority 15")) << runner.errors.toStdString();
+    EXPECT_EQ(policyOf(runner.pid()), SCHED_FIFO);
+    sched_param param{};
+    ASSERT_EQ(::sched_getparam(runner.pid(), &param), 0);
+    EXPECT_EQ(param.sched_priority, 15);
+    ::kill(runner.pid(), SIGTERM);
+    EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
 }
 
 // A trace file that exists is refused before the port is touched, and kept.

@@ -1,10 +1,11 @@
-#include "scan_statistics.h"
+#include "duration_histogram.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zendrell {
 
-std::int64_t ScanStatistics::valueOf(std::size_t bucket)
+std::int64_t DurationHistogram::valueOf(std::size_t bucket)
 {
     if (bucket < 2 * Sub)
         return static_cast<std::int64_t>(bucket);
@@ -15,12 +16,14 @@ std::int64_t ScanStatistics::valueOf(std::size_t bucket)
     return static_cast<std::int64_t>(low + (high - low) / 2);
 }
 
-std::int64_t ScanStatistics::medianNs() const
+std::int64_t DurationHistogram::percentileNs(double percent) const
 {
-    if (scans_ == 0)
+    if (count_ == 0)
         return 0;
-    // The lower median: the scan at place (scans + 1) / 2 in order of length.
-    const std::uint64_t place = (scans_ + 1) / 2;
+    const double wanted = std::ceil(percent / 100.0 * static_cast<double>(count_));
+    const std::uint64_t place = std::clamp<std::uint64_t>(static_cast<std::uint64_t>(std::max(wanted, 1.0)), 1, count_);
+    if (place == count_)
+        return max_;
     std::uint64_t seen = 0;
     for (std::size_t b = 0; b < buckets_.size(); ++b) {
         seen += buckets_[b];
