@@ -1,5 +1,6 @@
 #include "code_line_tips.h"
 
+#include "code_editor.h"
 #include "code_highlighter.h"
 
 #include <QHelpEvent>
@@ -24,9 +25,11 @@ protected:
         const QTextCursor cursor = editor_->cursorForPosition(help->pos());
         // The cursor's line: below the last line no line is under the pointer.
         const QRect line = editor_->cursorRect(cursor);
-        const QString reasons = help->pos().y() >= line.top() && help->pos().y() <= line.bottom()
-                                    ? CodeHighlighter::reasonsOf(cursor.block())
-                                    : QString();
+        const bool onLine = help->pos().y() >= line.top() && help->pos().y() <= line.bottom();
+        QString reasons = onLine ? CodeHighlighter::reasonsOf(cursor.block()) : QString();
+        // During a run a rule's steps come first.
+        if (const auto* live = qobject_cast<const CodeEditor*>(editor_); live && onLine)
+            reasons = live->hintOf(cursor.block().blockNumber(), reasons);
         if (reasons.isEmpty()) {
             QToolTip::hideText();
             event->ignore();
