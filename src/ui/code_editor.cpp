@@ -35,6 +35,8 @@ private:
 CodeEditor::CodeEditor(QWidget* parent) : QPlainTextEdit(parent), margin_(new LampMargin(this))
 {
     setViewportMargins(MarginWidth, 0, 0, 0);
+    // Measured words hold only while the text and its font stay.
+    connect(document(), &QTextDocument::contentsChange, this, [this] { extents_.clear(); });
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
         if (dy != 0)
             margin_->scroll(0, dy);
@@ -55,15 +57,52 @@ void CodeEditor::resizeEvent(QResizeEvent* event)
     margin_->setGeometry(c.left(), c.top(), MarginWidth, c.height());
 }
 
+void CodeEditor::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        extents_.clear();
+}
+
 void CodeEditor::setLiveMarks(std::vector<LineMarks> marks)
 {
     if (marks == marks_)
         return;
     std::vector<LineMarks> before = std::move(marks_);
     marks_ = std::move(marks);
-    viewport()->update();
-    margin_->update();
+    if (before.empty()) {
+        // A run's lines are painted again and again: their shaped text is
+        // kept rather than shaped anew at every paint.
+        for (QTextBlock b = document()->begin(); b.isValid() && b.blockNumber() < static_cast<int>(marks_.size()); b = b.next())
+            if (b.layout())
+                b.layout()->setCacheEnabled(true);
+    }
+    if (before.size() != marks_.size()) {
+        viewport()->update();
+        margin_->update();
+    } else {
+        // Only the lines whose marks changed are painted again.
+        for (std::size_t i = 0; i < marks_.size(); ++i)
+            if (!(before[i] == marks_[i]))
+                updateLine(static_cast<int>(i), &before[i], &marks_[i]);
+    }
     refreshShownHint(before);
+}
+
+void CodeEditor::updateLine(int line, const LineMarks* before, const LineMarks* after)
+{
+    const QRect lamp = lampRect(line);
+    if (lamp.isEmpty())
+        return; // out of sight
+    if (before->lamp != after->lamp)
+        margin_->update(lamp);
+    if (before->operands == after->operands)
+        return;
+    QRect words;
+    for (const LineMarks* m : {before, after})
+        for (const OperandMark& o : m->operands)
+            words |= wordRect(line, o.span);
+    viewport()->update(words.adjusted(-3, 0, 3, 1));
 }
 
 QString CodeEditor::hintOf(int line, const QString& reasons) const
@@ -119,9 +158,20 @@ QRect CodeEditor::wordRect(int line, TextSpan span) const
     if (!text.isValid())
         return {};
     const QRectF g = blockBoundingGeometry(block).translated(contentOffset());
-    const qreal x1 = text.cursorToX(static_cast<int>(span.start));
-    const qreal x2 = text.cursorToX(static_cast<int>(span.start + span.length));
+    const auto [x1, x2] = wordExtent(block, span);
     return QRectF(g.left() + x1, g.top() + text.y(), x2 - x1, text.height()).toAlignedRect();
+}
+
+std::pair<qreal, qreal> CodeEditor::wordExtent(const QTextBlock& block, TextSpan span) const
+{
+    const quint64 key = (static_cast<quint64>(block.blockNumber()) << 32) | static_cast<quint32>(span.start);
+    if (const auto it = extents_.constFind(key); it != extents_.constEnd())
+        return *it;
+    const QTextLine text = block.layout()->lineForTextPosition(static_cast<int>(span.start));
+    const std::pair<qreal, qreal> e{text.cursorToX(static_cast<int>(span.start)),
+                                    text.cursorToX(static_cast<int>(span.start + span.length))};
+    extents_.insert(key, e);
+    return e;
 }
 
 void CodeEditor::paintEvent(QPaintEvent* event)

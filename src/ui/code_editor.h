@@ -2,6 +2,7 @@
 
 #include "engine/program_code.h"
 
+#include <QHash>
 #include <QPlainTextEdit>
 #include <optional>
 #include <vector>
@@ -44,6 +45,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -52,9 +54,15 @@ private:
     QRect lineRect(const QTextBlock& block) const;
     // The hint shown now is a line's: it takes the new steps.
     void refreshShownHint(const std::vector<LineMarks>& before);
+    // Asks for the repaint of what differs between the marks of a line.
+    void updateLine(int line, const LineMarks* before, const LineMarks* after);
+    // A word's left and right within its line's layout; measuring a line
+    // shapes its text anew each time, so a run's words are measured once.
+    std::pair<qreal, qreal> wordExtent(const QTextBlock& block, TextSpan span) const;
 
     LampMargin* margin_;
     std::vector<LineMarks> marks_;
+    mutable QHash<quint64, std::pair<qreal, qreal>> extents_;
 };
 
 } // namespace zendrell::ui

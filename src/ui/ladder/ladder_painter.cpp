@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 
 namespace zendrell::ui {
 
@@ -105,10 +106,13 @@ public:
         thick_ = thin_ * 2.2;
     }
 
+    // Wires run along the pixels: drawn without smoothing, they stay sharp.
     void wire(QPoint a, QPoint b, bool energised)
     {
-        p_.setPen(QPen(energised ? s_.energised : s_.ink, energised ? thick_ : thin_, Qt::SolidLine, Qt::FlatCap));
+        p_.setRenderHint(QPainter::Antialiasing, false);
+        p_.setPen(QPen(energised ? s_.energised : s_.ink, std::round(energised ? thick_ : thin_), Qt::SolidLine, Qt::SquareCap));
         p_.drawLine(a, b);
+        p_.setRenderHint(QPainter::Antialiasing, true);
     }
 
     void text(const QRect& r, int flags, const QString& t, const QColor& c, bool italic = false)

@@ -99,12 +99,14 @@ void LadderWindow::refresh()
 QByteArray LadderWindow::svg() const
 {
     const LadderDiagram& diagram = view_->diagram();
-    const QFont font = this->font();
+    const QFont font = view_->font();
     const LadderGeometry geometry(diagram, font);
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
     generator.setOutputDevice(&buffer);
+    // The font measures as on the screen, so that the texts fit their cells.
+    generator.setResolution(view_->logicalDpiY());
     generator.setSize(QSize(geometry.width(), geometry.height()));
     generator.setViewBox(QRect(0, 0, geometry.width(), geometry.height()));
     generator.setTitle(QStringLiteral("Ladder"));
