@@ -7,13 +7,13 @@
 // refresh; a run lasts long enough for some ten refreshes. Side by side:
 //   zendrell-watch-bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include "support/memory_port.h"
-#include "window/session.h"
-#include "platform/qt_event_pump.h"
-#include "platform/qt_timer_service.h"
+#include "session/session.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_timer_service.h"
 #include "scan_program.h"
 
 #include "ui/ladder/ladder_window.h"
-#include "ui/live_code_marks.h"
+#include "ui/widgets/live_code_marks.h"
 #include "ui/main_window.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/port_status.h"
-#include "code_editor.h"
+#include "host/port_status.h"
+#include "ui/widgets/code_editor.h"
 
 #include "engine/view.h"
-#include "window/page.h"
-#include "window/start_up.h"
+#include "session/page.h"
+#include "session/start_up.h"
 
 #include <QMainWindow>
 #include <array>

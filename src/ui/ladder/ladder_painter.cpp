@@ -1,6 +1,6 @@
 #include "ladder_painter.h"
 
-#include "ui/lamp.h"
+#include "ui/widgets/lamp.h"
 
 #include <QFontMetrics>
 #include <QPainter>
