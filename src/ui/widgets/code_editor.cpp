@@ -2,11 +2,9 @@
 
 #include "lamp.h"
 
-#include <QCursor>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QToolTip>
 
 namespace zendrell::ui {
 
@@ -86,7 +84,7 @@ void CodeEditor::setLiveMarks(std::vector<LineMarks> marks)
             if (!(before[i] == marks_[i]))
                 updateLine(static_cast<int>(i), &before[i], &marks_[i]);
     }
-    refreshShownHint(before);
+    emit liveMarksChanged();
 }
 
 void CodeEditor::updateLine(int line, const LineMarks* before, const LineMarks* after)
@@ -113,23 +111,6 @@ QString CodeEditor::hintOf(int line, const QString& reasons) const
     if (steps.isEmpty())
         return reasons;
     return reasons.isEmpty() ? steps : steps + QStringLiteral("\n\n") + reasons;
-}
-
-void CodeEditor::refreshShownHint(const std::vector<LineMarks>& before)
-{
-    if (!QToolTip::isVisible())
-        return;
-    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
-    const QTextBlock block = cursorForPosition(at).block();
-    const int line = block.blockNumber();
-    if (line < 0 || static_cast<std::size_t>(line) >= before.size() || before[static_cast<std::size_t>(line)].steps.isEmpty())
-        return;
-    const QString old = before[static_cast<std::size_t>(line)].steps;
-    if (!QToolTip::text().contains(old.toHtmlEscaped()))
-        return;
-    QString shown = QToolTip::text();
-    shown.replace(old.toHtmlEscaped(), hintOf(line, QString()).toHtmlEscaped());
-    QToolTip::showText(QCursor::pos(), shown, viewport(), lineRect(block));
 }
 
 QRect CodeEditor::lineRect(const QTextBlock& block) const

@@ -43,6 +43,10 @@ public:
     // The stretch of the viewport that a line's word covers.
     QRect wordRect(int line, TextSpan span) const;
 
+signals:
+    // The marks changed: a hint in sight may show new steps.
+    void liveMarksChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -52,8 +56,6 @@ private:
     class LampMargin;
     void paintMargin(QPaintEvent* event);
     QRect lineRect(const QTextBlock& block) const;
-    // The hint shown now is a line's: it takes the new steps.
-    void refreshShownHint(const std::vector<LineMarks>& before);
     // Asks for the repaint of what differs between the marks of a line.
     void updateLine(int line, const LineMarks* before, const LineMarks* after);
     // A word's left and right within its line's layout; measuring a line

@@ -14,7 +14,12 @@ namespace {
 
 class CodeLineTips final : public QObject {
 public:
-    explicit CodeLineTips(QPlainTextEdit* editor) : QObject(editor), editor_(editor) {}
+    explicit CodeLineTips(QPlainTextEdit* editor) : QObject(editor), editor_(editor)
+    {
+        // A rule's hint in sight follows its values during a run.
+        if (auto* live = qobject_cast<CodeEditor*>(editor))
+            connect(live, &CodeEditor::liveMarksChanged, this, &CodeLineTips::followValues);
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -36,13 +41,41 @@ protected:
             return true;
         }
         const QRect area(0, line.top(), editor_->viewport()->width(), line.height());
-        QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(reasons, Qt::WhiteSpacePre),
-                           editor_->viewport(), area);
+        shown_ = {cursor.block().blockNumber(), help->globalPos(), area, Qt::convertFromPlainText(reasons, Qt::WhiteSpacePre)};
+        QToolTip::showText(shown_.at, shown_.html, editor_->viewport(), area);
         return true;
     }
 
 private:
+    void followValues()
+    {
+        const auto* live = qobject_cast<const CodeEditor*>(editor_);
+        if (shown_.line < 0 || !QToolTip::isVisible() || QToolTip::text() != shown_.html)
+            return;
+        const QTextBlock block = editor_->document()->findBlockByNumber(shown_.line);
+        const QString text = live->hintOf(shown_.line, CodeHighlighter::reasonsOf(block));
+        const QString html = Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+        if (text.isEmpty()) {
+            // The run ended: no steps to show any more.
+            QToolTip::hideText();
+            shown_.line = -1;
+            return;
+        }
+        if (html == shown_.html)
+            return;
+        shown_.html = html;
+        QToolTip::showText(shown_.at, html, editor_->viewport(), shown_.area);
+    }
+
+    // The tip last shown: its line, where, and its text.
+    struct Shown {
+        int line = -1;
+        QPoint at;
+        QRect area;
+        QString html;
+    };
     QPlainTextEdit* editor_;
+    Shown shown_;
 };
 
 } // namespace

@@ -156,27 +156,37 @@ TEST_F(LiveCode, TheHintOfARuleUnderThePointerGivesItsSteps)
 {
     rig.setup.code.set(QStringLiteral("input 1 or input 3 out 2\ninput 1 out 99"));
     rig.setInputs({3});
-    QString hint, marked;
+    auto shownTip = [] {
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        return shown.toPlainText();
+    };
+    auto restOn = [&](int line) {
+        const QRect word = editor->wordRect(line, {0, 5});
+        QHelpEvent rest(QEvent::ToolTip, word.center(), editor->viewport()->mapToGlobal(word.center()));
+        QCoreApplication::sendEvent(editor->viewport(), &rest);
+        return shownTip();
+    };
+    QString hint, marked, followed;
     rig.onYield = [&](long) {
-        if (rig.controller.completedScans() == 2 && hint.isEmpty()) {
+        const std::uint64_t scans = rig.controller.completedScans();
+        if (scans == 2 && hint.isEmpty()) {
             w.liveCodeMarks()->refresh();
-            const QRect word = editor->wordRect(0, {0, 5});
-            QHelpEvent rest(QEvent::ToolTip, word.center(), editor->viewport()->mapToGlobal(word.center()));
-            QCoreApplication::sendEvent(editor->viewport(), &rest);
-            QTextDocument shown;
-            shown.setHtml(QToolTip::text());
-            hint = shown.toPlainText();
-            const QRect second = editor->wordRect(1, {0, 5});
-            QHelpEvent rest2(QEvent::ToolTip, second.center(), editor->viewport()->mapToGlobal(second.center()));
-            QCoreApplication::sendEvent(editor->viewport(), &rest2);
-            shown.setHtml(QToolTip::text());
-            marked = shown.toPlainText();
+            marked = restOn(1);
+            hint = restOn(0);
+            rig.setInputs({});
+        }
+        if (scans == 4 && followed.isEmpty()) {
+            // The hint in sight follows the values as they change.
+            w.liveCodeMarks()->refresh();
+            followed = QToolTip::isVisible() ? shownTip() : QStringLiteral("hidden");
             QToolTip::hideText();
             rig.controller.stop();
         }
     };
     QTest::mouseClick(w.runButton(), Qt::LeftButton);
     EXPECT_EQ(hint, QStringLiteral("input 1 = off \u2192 or input 3 (on) = on \u2192 out 2"));
+    EXPECT_EQ(followed, QStringLiteral("input 1 = off \u2192 or input 3 (off) = off \u2192 out 2"));
     // A line the check marks keeps its reason below the steps.
     EXPECT_TRUE(marked.startsWith(QStringLiteral("input 1 = off \u2192 out 99\n"))) << marked.toStdString();
     EXPECT_TRUE(marked.contains(QStringLiteral("point 99 cannot be driven"))) << marked.toStdString();
