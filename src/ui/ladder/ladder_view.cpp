@@ -49,16 +49,19 @@ void LadderView::setDiagram(LadderDiagram diagram)
                                              return a.rows == b.rows && a.caption.size() == b.caption.size();
                                          })
                            && diagram.trailingCaption.size() == diagram_.trailingCaption.size();
+    if (sameShape && diagram.live == diagram_.live) {
+        // Only the rungs that changed are painted again; the geometry
+        // (which refers to the diagram) stays as it is.
+        for (std::size_t i = 0; i < diagram.rungs.size(); ++i)
+            if (!(diagram.rungs[i] == diagram_.rungs[i]))
+                update(geometry_->rungRect(i));
+        diagram_ = std::move(diagram);
+        return;
+    }
     diagram_ = std::move(diagram);
     if (selected_ >= static_cast<int>(diagram_.rungs.size()))
         selected_ = diagram_.rungs.empty() ? -1 : static_cast<int>(diagram_.rungs.size()) - 1;
-    if (sameShape) {
-        // Geometry keeps a reference to the diagram: it stands where it was.
-        geometry_ = std::make_unique<LadderGeometry>(diagram_, drawingFont());
-        update();
-    } else {
-        relayout();
-    }
+    relayout();
 }
 
 void LadderView::setZoom(double zoom)
