@@ -29,19 +29,20 @@ set(allowed_platform/scheduling "${allowed_cli};cli")
 
 # The widgets: the core but cli/ and scenario/; never a backend (the window's
 # parts that need one are in app/zendrell). Inside ui/:
-# main_window -> pages, trace -> dialogs -> widgets.
+# main_window -> pages, trace, ladder -> dialogs -> widgets.
 set(allowed_ui/widgets "${core}")
 set(allowed_ui/dialogs "${core};ui/widgets")
 set(allowed_ui/pages "${core};ui/widgets;ui/dialogs")
 set(allowed_ui/trace "${core};ui/widgets;ui/dialogs")
-set(allowed_ui "${core};ui/widgets;ui/dialogs;ui/pages;ui/trace")
+set(allowed_ui/ladder "${core};ui/widgets;ui/dialogs")
+set(allowed_ui "${core};ui/widgets;ui/dialogs;ui/pages;ui/trace;ui/ladder")
 
 set(platform "platform/port;platform/sound;platform/qt;platform/net;platform/scheduling")
 set(allowed_app/services "${core};cli;${platform}")
 set(allowed_app/zendrell-run "${core};cli;${platform};app/services")
 set(allowed_app/zendrell-check "${core};cli;scenario;app/zendrell-run")
 set(allowed_app/zendrell-port "${core};cli;platform/port")
-set(allowed_app/zendrell "${core};cli;${platform};ui;ui/widgets;ui/dialogs;ui/pages;ui/trace;app/services")
+set(allowed_app/zendrell "${core};cli;${platform};ui;ui/widgets;ui/dialogs;ui/pages;ui/trace;ui/ladder;app/services")
 
 set(failures 0)
 file(GLOB_RECURSE all_sources RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)

@@ -1,8 +1,10 @@
 #include "main_window.h"
 
 #include "ui/dialogs/about_box.h"
+#include "ui/widgets/code_editor.h"
 #include "ui/widgets/code_highlighter.h"
 #include "ui/widgets/code_line_tips.h"
+#include "ui/widgets/live_code_marks.h"
 #include "ui/widgets/colour_paint.h"
 #include "ui/widgets/clip_widget.h"
 #include "ui/pages/controller_page.h"
@@ -23,6 +25,7 @@
 #include "ui/dialogs/time_help_box.h"
 #include "ui/pages/timers_counters_page.h"
 #include "ui/trace/trace_window.h"
+#include "ui/ladder/ladder_window.h"
 #include "ui/widgets/ui_fonts.h"
 
 #include <QActionGroup>
@@ -90,7 +93,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     // Every tab stays in sight: the window is as wide as its tabs need.
     tabs_->tabBar()->setUsesScrollButtons(false);
     controllerPage_ = new ControllerPage(controller.log());
-    codeEditor_ = new QPlainTextEdit;
+    codeEditor_ = new CodeEditor;
     codeEditor_->setObjectName(QStringLiteral("codeEditor"));
     codeEditor_->setFont(fixedFont());
     codeEditor_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -101,6 +104,7 @@ MainWindow::MainWindow(Session& session, QWidget* parent)
     bindPlainText(codeEditor_, session.fields().code, CodeShownLineLength);
     codeHighlighter_ = new CodeHighlighter(codeEditor_, session.fields().code, CodeShownLineLength);
     installCodeLineTips(codeEditor_);
+    liveCodeMarks_ = new LiveCodeMarks(controller, codeEditor_);
     labelsPage_ = new LabelsEventsPage(session);
     timersPage_ = new TimersCountersPage(session);
     quickHelp_ = new QuickHelpView;
@@ -303,6 +307,9 @@ void MainWindow::buildMenus()
     traceAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     traceAction_->setEnabled(false);
     connect(traceAction_, &QAction::triggered, this, &MainWindow::showTraceWindow);
+    ladderAction_ = viewMenu_->addAction(QStringLiteral("&Ladder..."));
+    ladderAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(ladderAction_, &QAction::triggered, this, &MainWindow::showLadderWindow);
 
     helpMenu_ = menuBar()->addMenu(QStringLiteral("&Help"));
     connect(helpMenu_->addAction(QStringLiteral("&About...")), &QAction::triggered, this,
@@ -324,6 +331,34 @@ void MainWindow::showTraceWindow()
     traceWindow_->show();
     traceWindow_->raise();
     traceWindow_->activateWindow();
+}
+
+void MainWindow::showLadderWindow()
+{
+    if (!ladderWindow_) {
+        ladderWindow_ = new LadderWindow(session_.controller(), session_.fields(), this);
+        connect(ladderWindow_, &LadderWindow::lineSelected, this, &MainWindow::selectCodeLine);
+        connect(ladderWindow_, &LadderWindow::lineActivated, this, [this](int line) {
+            tabs_->setCurrentIndex(static_cast<int>(Page::ProgramCode));
+            selectCodeLine(line);
+            raise();
+            activateWindow();
+        });
+    }
+    ladderWindow_->show();
+    ladderWindow_->raise();
+    ladderWindow_->activateWindow();
+}
+
+void MainWindow::selectCodeLine(int line)
+{
+    const QTextBlock block = codeEditor_->document()->findBlockByNumber(line);
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    codeEditor_->setTextCursor(cursor);
+    codeEditor_->ensureCursorVisible();
 }
 
 bool MainWindow::startUp(const StartUpOptions& options)
@@ -439,6 +474,7 @@ void MainWindow::controlsChanged()
     for (QMenu* m : {fileMenu_, portMenu_, helpMenu_})
         m->menuAction()->setEnabled(c.menusEnabled);
     codeEditor_->setReadOnly(c.codeReadOnly);
+    liveCodeMarks_->setRunning(c.running());
     if (c.runAnimating != runAnimating_) {
         runAnimating_ = c.runAnimating;
         ClipWidget* wheel = controllerPage_->strip()->runWheel();

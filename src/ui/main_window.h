@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/port_status.h"
+#include "ui/widgets/code_editor.h"
 
 #include "engine/view.h"
 #include "session/page.h"
@@ -27,6 +28,7 @@ namespace zendrell::ui {
 
 class AboutBox;
 class CodeHighlighter;
+class LiveCodeMarks;
 class ControllerPage;
 class InformationBox;
 class IoTesterPage;
@@ -38,6 +40,7 @@ class LabelsEventsPage;
 class QuickHelpView;
 class TimersCountersPage;
 class TraceWindow;
+class LadderWindow;
 
 // The main window ("Zendrell v3.0"): eight pages, the bottom row, the File,
 // Port and Help menus. It shows what the controller tells it through View and
@@ -63,6 +66,12 @@ public:
     TraceWindow* traceWindow() const { return traceWindow_; }
     QAction* traceAction() const { return traceAction_; }
     void showTraceWindow();
+    // View → Ladder...: the program as rungs, made when first opened.
+    LadderWindow* ladderWindow() const { return ladderWindow_; }
+    QAction* ladderAction() const { return ladderAction_; }
+    void showLadderWindow();
+    // Selects line `line` (from 0) of the code, whole.
+    void selectCodeLine(int line);
 
     // --- View ---
     void logLineChanged(int index) override;
@@ -92,7 +101,8 @@ public:
     DailyPage* dailyPage() const { return dailyPage_; }
     IoTesterPage* ioTesterPage() const { return testerPage_; }
     TimeHelpBox* timeHelpBox() const { return timeHelp_; }
-    QPlainTextEdit* codeEditor() const { return codeEditor_; }
+    CodeEditor* codeEditor() const { return codeEditor_; }
+    LiveCodeMarks* liveCodeMarks() const { return liveCodeMarks_; }
     QuickHelpView* quickHelp() const { return quickHelp_; }
     QPushButton* runButton() const { return run_; }
     QPushButton* stopButton() const { return stop_; }
@@ -155,7 +165,8 @@ private:
     QTabWidget* tabs_;
     std::array<QWidget*, 8> containers_{};
     ControllerPage* controllerPage_;
-    QPlainTextEdit* codeEditor_;
+    CodeEditor* codeEditor_;
+    LiveCodeMarks* liveCodeMarks_ = nullptr;
     LabelsEventsPage* labelsPage_;
     TimersCountersPage* timersPage_;
     QuickHelpView* quickHelp_;
@@ -181,6 +192,8 @@ private:
     QAction* traceAction_ = nullptr;
     TraceRecorder* trace_ = nullptr;
     TraceWindow* traceWindow_ = nullptr;
+    QAction* ladderAction_ = nullptr;
+    LadderWindow* ladderWindow_ = nullptr;
     std::array<QAction*, 6> fileActions_{};
     QAction* lpt1_ = nullptr;
     QAction* lpt2_ = nullptr;

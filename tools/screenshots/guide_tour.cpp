@@ -12,6 +12,9 @@
 #include "ui/pages/labels_events_page.h"
 #include "ui/pages/timers_counters_page.h"
 #include "ui/trace/trace_window.h"
+#include "ui/widgets/code_editor.h"
+#include "ui/widgets/live_code_marks.h"
+#include "ui/ladder/ladder_window.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,6 +29,9 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTimer>
+#include <QToolTip>
+#include <QApplication>
+#include <QHelpEvent>
 #include <functional>
 #include <vector>
 
@@ -215,6 +221,7 @@ void GuideTour::runPicture()
                                        QStringLiteral("Batch of 5 complete"), QStringLiteral("Conveyor started")},
                     QStringLiteral("the event log tells the run: ") + log.join(QStringLiteral(", ")));
              saveWindow(QStringLiteral("controller"));
+             watchPictures();
              taken = true;
              QTest::mouseClick(rig_.window.stopButton(), Qt::LeftButton);
          }},
@@ -239,6 +246,49 @@ void GuideTour::runPicture()
     rig_.onYield = nullptr;
     rig_.settle();
     expect(taken, QStringLiteral("the run reaches the moment of its picture"));
+}
+
+void GuideTour::watchPictures()
+{
+    // The conveyor running: its Program Code page with the lamps, the marks
+    // and the hint of the latch's rule, then the ladder.
+    ui::MainWindow& w = rig_.window;
+    showPage(Page::ProgramCode);
+    w.liveCodeMarks()->refresh();
+    ui::CodeEditor* editor = w.codeEditor();
+    editor->moveCursor(QTextCursor::Start);
+    rig_.settle();
+    const std::vector<ui::CodeEditor::LineMarks>& marks = editor->liveMarks();
+    expect(marks.size() == static_cast<std::size_t>(demo_.code.size()) && marks[2].lamp == std::optional<bool>(true),
+           QStringLiteral("the code page's lamp of the motor's rule is lit"));
+    const QRect word = editor->wordRect(1, {0, 5});
+    const QPoint at = editor->viewport()->mapToGlobal(word.center());
+    QHelpEvent help(QEvent::ToolTip, word.center(), at);
+    QCoreApplication::sendEvent(editor->viewport(), &help);
+    rig_.settle();
+    QImage picture = w.grab().toImage();
+    QWidget* tip = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("QTipLabel") && top->isVisible())
+            tip = top;
+    expect(tip != nullptr, QStringLiteral("the latch's rule shows its steps in a hint"));
+    if (tip) {
+        QPainter painter(&picture);
+        painter.drawImage(w.mapFromGlobal(tip->pos()), tip->grab().toImage());
+    }
+    QToolTip::hideText();
+    save(picture, QStringLiteral("program-code-running"));
+
+    w.showLadderWindow();
+    ui::LadderWindow* ladder = w.ladderWindow();
+    ladder->resize(900, 760);
+    ladder->refresh();
+    rig_.settle();
+    expect(ladder->view()->diagram().live && ladder->view()->diagram().rungs.size() == 13,
+           QStringLiteral("the ladder shows the conveyor's 13 rules with their power"));
+    save(ladder->grab().toImage(), QStringLiteral("ladder"));
+    ladder->hide();
+    showPage(Page::Controller);
 }
 
 void GuideTour::tracePicture()

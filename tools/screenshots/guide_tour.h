@@ -32,6 +32,7 @@ private:
     void menuPicture();
     void aboutPicture();
     void runPicture();
+    void watchPictures();
     void tracePicture();
     void testerPicture();
 

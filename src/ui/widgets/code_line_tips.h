@@ -5,7 +5,8 @@ class QPlainTextEdit;
 namespace zendrell::ui {
 
 // When the pointer rests on a line of the code editor that the highlighter
-// marked, a tooltip gives the reasons; on any other line none shows.
+// marked, a tooltip gives the reasons (during a run, a rule's steps first);
+// on any other line none shows.
 void installCodeLineTips(QPlainTextEdit* editor);
 
 } // namespace zendrell::ui
