@@ -127,8 +127,9 @@ void Controller::run()
     try {
         runScanCycle();
     } catch (const ConversionError& e) {
-        // The run is abandoned where it stood: no stop procedure, the window
-        // keeps its running look until Stop is pressed.
+        // The run is abandoned where it stood; the stop procedure says so, so
+        // that the window never looks running while nothing runs.
+        stop();
         services_.dialogs.showZendrellError(e.report());
     }
 }

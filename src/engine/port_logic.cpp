@@ -86,13 +86,19 @@ void Controller::commitOutputByte(std::uint8_t value)
     shownHexRevision_ = testerHex_.revision();
 }
 
+std::uint16_t Controller::portAddressOf(const QString& name)
+{
+    const std::optional<std::uint16_t> lpt = lptAddress(name);
+    return lpt ? *lpt : static_cast<std::uint16_t>(toIntegerOrThrow(name));
+}
+
 void Controller::selectPort(const QString& name)
 {
     // An address text keeps the low 16 bits of its number; the check mark
     // stays where it was.
     int checked = checkedLpt_;
+    const auto address = portAddressOf(name);
     const std::optional<std::uint16_t> lpt = lptAddress(name);
-    const auto address = lpt ? *lpt : static_cast<std::uint16_t>(toIntegerOrThrow(name));
     if (lpt)
         checked = *lpt == Lpt1Address ? 1 : 2;
     state_.portAddress = address;

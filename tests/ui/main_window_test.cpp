@@ -2,6 +2,7 @@
 
 #include "ui/about_box.h"
 #include "ui/clip_widget.h"
+#include "ui/daily_page.h"
 #include "ui/dates_page.h"
 #include "ui/controller_page.h"
 #include "ui/event_log_view.h"
@@ -157,6 +158,32 @@ TEST_F(MainWindowTest, TypedRuleRunsLowerCasedAndStops)
     EXPECT_FALSE(w.codeEditor()->isReadOnly());
     EXPECT_TRUE(w.fileMenu()->menuAction()->isEnabled());
     EXPECT_FALSE(w.controllerPage()->strip()->runWheel()->isPlaying());
+}
+
+TEST_F(MainWindowTest, ARunEndedByATimeThatDoesNotReadLooksEnded)
+{
+    w.show();
+    // A start time that is no time (from a program file, say) on the Daily
+    // Events page.
+    w.tabs()->setCurrentIndex(static_cast<int>(Page::DailyEvents));
+    s.calendar.dayStart[1].set(QStringLiteral("25:99"));
+    ASSERT_EQ(w.dailyPage()->startField(1)->text(), QStringLiteral("25:99"));
+    w.tabs()->setCurrentIndex(static_cast<int>(Page::Controller));
+    s.code.set(QStringLiteral("input 1 out 1"));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        rig->boxes.clear();
+        clickRun();
+        ASSERT_EQ(rig->boxes.size(), 1u);
+        EXPECT_EQ(rig->boxes[0].text, QStringLiteral("'25:99' is not a valid time."));
+        EXPECT_EQ(rig->logTexts().mid(0, 2 * run).last(), QStringLiteral("Stopped"));
+        EXPECT_TRUE(w.runButton()->isEnabled());
+        EXPECT_FALSE(w.stopButton()->isEnabled());
+        EXPECT_FALSE(w.codeEditor()->isReadOnly());
+        EXPECT_TRUE(w.fileMenu()->menuAction()->isEnabled());
+        EXPECT_FALSE(w.controllerPage()->strip()->runWheel()->isPlaying());
+        EXPECT_TRUE(w.scanRateLabel()->isHidden());
+    }
 }
 
 TEST_F(MainWindowTest, LampsFollowThePort)
