@@ -258,7 +258,10 @@ bool Controller::scan()
     // Holding the program keeps its lines alive should a nested run replace it.
     std::shared_ptr<CompiledProgram> prog = program();
     const std::size_t count = prog->lines.size();
+    // A halted scan makes no yield more: the check follows every yield.
     for (std::size_t i = 0; i < count; ++i) {
+        if (scanHalted())
+            return true; // halted in the yield that ended the line before
         services_.pump.yield();
         if (scanHalted())
             return true;
@@ -275,11 +278,17 @@ bool Controller::scan()
             if (line.split) {
                 // The tokens are kept from the first split; the yields of the
                 // splitting steps still happen, so handlers run where they did.
-                for (int s = 0; s < line.splitSteps; ++s)
+                for (int s = 0; s < line.splitSteps; ++s) {
                     services_.pump.yield();
+                    if (scanHalted())
+                        return true;
+                }
             } else {
-                SplitResult split = splitRule(line.text, [this] { services_.pump.yield(); });
-                if (scanHalted())
+                SplitResult split = splitRule(line.text, [this] {
+                    services_.pump.yield();
+                    return !scanHalted();
+                });
+                if (split.abandoned || scanHalted())
                     return true;
                 if (split.badToken) {
                     stop();
@@ -300,6 +309,8 @@ bool Controller::scan()
             if (scanHalted())
                 return true;
             evaluate(line.tokens);
+            if (scanHalted())
+                return true;
         }
         services_.pump.yield();
     }

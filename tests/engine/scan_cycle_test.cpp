@@ -209,6 +209,28 @@ TEST(ScanCycle, AfterStopTheRestOfTheScanDrivesNothing)
     }
 }
 
+TEST(ScanCycle, AStoppedScanEndsAtTheYieldOfTheStop)
+{
+    // Long lines, so that a Stop may come in the middle of a first splitting
+    // (the first scan) or of the kept one's yields (the second), of an
+    // evaluation or between lines.
+    const QString first = QStringLiteral("input 1 and input 2 or not input 3 and input 4 out 5");
+    const QString second = QStringLiteral("not input 1 or input 2 out 9");
+    const long scan = ruleLineYields(first, 4, 4) + ruleLineYields(second, 2, 2) + EndOfScanYields;
+    for (long at = 1; at <= 2 * scan; ++at) {
+        SCOPED_TRACE(at);
+        Rig rig;
+        rig.setInputs({1, 2, 4});
+        rig.onYield = [&](long n) {
+            if (n == at)
+                rig.controller.stop();
+        };
+        rig.run(first + QStringLiteral("\n") + second);
+        EXPECT_EQ(rig.pump.count, at); // no yield after the one that stopped it
+        EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Stopped"}));
+    }
+}
+
 TEST(ScanCycle, ACloseRequestWithdrawnLetsTheRunGoOn)
 {
     Rig rig;
