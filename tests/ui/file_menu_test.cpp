@@ -1,7 +1,7 @@
 #include "window_rig.h"
 
-#include "ui/controller_page.h"
-#include "ui/labels_events_page.h"
+#include "ui/pages/controller_page.h"
+#include "ui/pages/labels_events_page.h"
 
 #include <QApplication>
 #include <QDir>
