@@ -102,8 +102,15 @@ void FileCommands::loadAll()
             }
             // What start-up applies after reading, short of driving the
             // outputs: the port with its marks, the input sense and the
-            // tester's captions.
-            portMenu_.applyLoadedSettings();
+            // tester's captions. The port name was checked before the
+            // reading; the box is there only so that nothing ever crosses
+            // the event loop.
+            try {
+                portMenu_.applyLoadedSettings();
+            } catch (const ConversionError& e) {
+                controller_.services().dialogs.showZendrellError(e.report());
+                return;
+            }
         }
     }
     setup_.programSaved = false;
