@@ -7,6 +7,7 @@
 #include "files/program_file.h"
 #include "platform/command_line.h"
 #include "platform/cycle_option.h"
+#include "platform/port_map_option.h"
 #include "platform/port_name.h"
 #include "terminal_text.h"
 
@@ -51,7 +52,8 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
             // Each taker says whether the option is its own, and sets the
             // error when it refuses the option's value.
             QString optionError;
-            if (takeCycleOption(texts, i, options.cycleNs, optionError)
+            if (takePortMapOption(texts, i, options.portMap, optionError)
+                || takeCycleOption(texts, i, options.cycleNs, optionError)
                 || takeModbusOption(texts, i, options.modbus, optionError)
                 || takeMqttOption(texts, i, options.mqtt, optionError)
                 || takeTraceOption(texts, i, options.trace, optionError)) {
@@ -84,8 +86,9 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
 QString runnerHelpText()
 {
     return QStringLiteral(
-        "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT]\n"
-        "                    [--mqtt [USER@]HOST[:PORT]] [--trace FILE.vcd] CODE_FILE\n"
+        "Usage: zendrell-run [--port PORT] [--port-map FILE] [--cycle MS]\n"
+        "                    [--modbus [ADDRESS:]PORT] [--mqtt [USER@]HOST[:PORT]]\n"
+        "                    [--trace FILE.vcd] CODE_FILE\n"
         "  or:  zendrell-run [OPTION]... PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
         "\n"
@@ -96,6 +99,7 @@ QString runnerHelpText()
         "      --port PORT  the port to use: LPT1 (888), LPT2 (632) or an address\n"
         "                   (decimal, or hexadecimal after $, x or 0x); for a\n"
         "                   program file, in place of the port it names\n")
+        + portMapHelpText()
         + cycleHelpText()
         + modbusHelpText()
         + mqttHelpText()

@@ -20,6 +20,7 @@ struct RunnerOptions {
     // in ".prg" is a controller program file.
     QByteArray codeFile;
     bool portGiven = false; // --port was given
+    std::optional<QString> portMap; // --port-map FILE
     ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
     MqttOptions mqtt{};     // --mqtt and its options
     // --cycle: nanoseconds per scan; 0 scans without pause.
@@ -30,7 +31,7 @@ struct RunnerOptions {
     Action action = Action::Run;
 };
 
-// Parses `[--port LPT1|LPT2|ADDRESS] [--cycle MS] [--modbus [ADDRESS:]PORT [--modbus-write]
+// Parses `[--port LPT1|LPT2|ADDRESS] [--port-map FILE] [--cycle MS] [--modbus [ADDRESS:]PORT [--modbus-write]
 // [--modbus-idle SECONDS]] [--trace FILE [--trace-overwrite] [--trace-max-mb MIB]]
 // CODE_FILE|PROGRAM.prg`, --help or
 // --version (arguments without the program name, as the system gives them;

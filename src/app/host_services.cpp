@@ -9,6 +9,11 @@ Services HostServices::services(Dialogs& dialogs)
     return Services{port_, clock_, pump_, timers_, sound_, dialogs};
 }
 
+void HostServices::usePortMap(PortMap map)
+{
+    port_.setPortMap(std::move(map), [this](const PortMapEntry& entry) { return mapped_.open(entry); });
+}
+
 void HostServices::followPort(Controller& controller, std::function<void(const PortStatus&)> showStatus)
 {
     port_.onStatusChanged = [this, showStatus = std::move(showStatus)](const PortStatus&) {

@@ -11,6 +11,7 @@
 #include "platform/command_line.h"
 #include "platform/modbus_server.h"
 #include "platform/mqtt_client.h"
+#include "platform/port_map_file.h"
 #include "window_arguments.h"
 #include "display_opening.h"
 
@@ -52,6 +53,13 @@ int main(int argc, char* argv[])
         return BadArgumentsExitStatus;
     }
 
+    // The machine's port map: a file named by --port-map must be read.
+    PortMapLoad portMap = loadPortMap(options->portMap, portMapPlaces(systemUserFolders().configFolder));
+    if (portMap.failed && options->portMap) {
+        QTextStream(stderr) << argumentErrorLine(u"zendrell", portMap.errors.join(u' '));
+        return BadArgumentsExitStatus;
+    }
+
     DisplayOpening displayOpening;
     QApplication app(argc, argv);
     displayOpening.opened();
@@ -70,6 +78,7 @@ int main(int argc, char* argv[])
         startUpOptions.programFile = QFileInfo(options->programFile).absoluteFilePath();
 
     HostServices host;
+    host.usePortMap(std::move(portMap.map));
     ui::QtDialogs dialogs;
     Session session(host.services(dialogs));
     Controller& controller = session.controller();
@@ -140,6 +149,11 @@ int main(int argc, char* argv[])
     }
 
     window.show();
+    // What was wrong with the port map, once shown (showing blanks the log).
+    for (const QString& line : portMap.errors) {
+        QTextStream(stderr) << line << '\n';
+        controller.writeNotice(line);
+    }
     if (options->runAtStart && started)
         QTimer::singleShot(0, &window, [&controller] { controller.run(); });
     const int status = app.exec();

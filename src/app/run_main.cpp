@@ -10,6 +10,8 @@
 #include "engine/trace_points.h"
 #include "platform/modbus_server.h"
 #include "platform/mqtt_client.h"
+#include "platform/port_map_file.h"
+#include "files/settings_place.h"
 #include "platform/trace_file.h"
 
 #include <QCoreApplication>
@@ -68,10 +70,20 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    // The machine's port map: a file named by --port-map must be read.
+    PortMapLoad portMap = loadPortMap(runOptions.portMap, portMapPlaces(systemUserFolders().configFolder));
+    if (portMap.failed && runOptions.portMap) {
+        err << argumentErrorLine(u"zendrell-run", portMap.errors.join(u' '));
+        return BadArgumentsExitStatus;
+    }
+
     HostServices host;
+    host.usePortMap(std::move(portMap.map));
     // Standard error, with the journal's priorities under systemd.
     StreamDialogs dialogs(err, standardErrorIsJournal());
     RunnerMessages& messages = dialogs.messages();
+    for (const QString& line : portMap.errors)
+        messages.warning(line);
     Session session(host.services(dialogs));
     Controller& controller = session.controller();
     StreamLogView view(controller, out, messages);

@@ -3,6 +3,7 @@
 #include "platform/cycle_option.h"
 
 #include "platform/command_line.h"
+#include "platform/port_map_option.h"
 
 #include <QStringView>
 
@@ -86,7 +87,8 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
         // Each taker says whether the option is its own, and sets the error
         // when it refuses the option's value.
         QString optionError;
-        if (takeCycleOption(args, i, options.cycleNs, optionError)
+        if (takePortMapOption(args, i, options.portMap, optionError)
+            || takeCycleOption(args, i, options.cycleNs, optionError)
             || takeModbusOption(args, i, options.modbus, optionError)
             || takeMqttOption(args, i, options.mqtt, optionError)) {
             if (!optionError.isEmpty()) {
@@ -122,6 +124,7 @@ QString windowHelpText()
         "listens and whether the MQTT broker is reached.\n"
         "\n"
         "      --run        press Run once the window shows\n")
+        + portMapHelpText()
         + cycleHelpText()
         + modbusHelpText()
         + mqttHelpText()

@@ -1,5 +1,6 @@
 #include "app/headless_runner.h"
 #include "app/terminal_text.h"
+#include "app/window_arguments.h"
 #include "support/rig.h"
 
 #include <QDir>
@@ -151,6 +152,23 @@ TEST(HeadlessRunner, ParsesItsTraceOptions)
         {{"--trace", "t.vcd", "--trace-max-mb", "0", "a.cde"}, "bad size '0' for --trace-max-mb: whole MiB, from 1 to 1048576"},
         {{"--trace", "t.vcd", "--trace-max-mb", "+5", "a.cde"}, "bad size '+5' for --trace-max-mb: whole MiB, from 1 to 1048576"},
     };
+    expectRefused(bad);
+}
+
+TEST(HeadlessRunner, TakesAPortMapFile)
+{
+    QString error;
+    const auto none = parseRunnerArguments({"a.cde"}, &error);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->portMap);
+    const auto given = parseRunnerArguments({"--port-map", "pi.conf", "a.cde"}, &error);
+    ASSERT_TRUE(given) << error.toStdString();
+    EXPECT_EQ(given->portMap.value_or(QString()), "pi.conf");
+    const auto window = parseWindowArguments({"--port-map=pi.conf"}, &error);
+    ASSERT_TRUE(window) << error.toStdString();
+    EXPECT_EQ(window->portMap.value_or(QString()), "pi.conf");
+    const Refusal bad[] = {{{"a.cde", "--port-map"}, "option '--port-map' requires a file name"},
+                           {{"--port-map=", "a.cde"}, "option '--port-map' requires a file name"}};
     expectRefused(bad);
 }
 

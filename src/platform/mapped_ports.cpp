@@ -1,0 +1,26 @@
+#include "mapped_ports.h"
+
+#include <variant>
+
+namespace zendrell {
+
+MappedPortOpening MappedPorts::open(const PortMapEntry& entry)
+{
+    return std::visit(
+        [&](const auto& config) -> MappedPortOpening {
+            if constexpr (std::is_same_v<std::decay_t<decltype(config)>, ParallelPortConfig>)
+                return {}; // served by the parallel port's own choice, never here
+            else
+                return open(entry, config);
+        },
+        entry.config);
+}
+
+MappedPortOpening MappedPorts::open(const PortMapEntry& entry, const GpioPortConfig&)
+{
+    MappedPortOpening opening;
+    opening.reason = QStringLiteral("%1:%2: GPIO chips are not served yet").arg(entry.fileName).arg(entry.line);
+    return opening;
+}
+
+} // namespace zendrell
