@@ -1,8 +1,17 @@
 #include "host_services.h"
 
+#include "platform/modbus_module_port.h"
+#include "platform/modbus_module_tcp_link.h"
+
 namespace zendrell {
 
-HostServices::HostServices() : port_(clock_, parports_) { port_.watchPorts(timers_); }
+HostServices::HostServices() : port_(clock_, parports_)
+{
+    port_.watchPorts(timers_);
+    mapped_.serveModbusModules([this](const ModbusModuleConfig& config) {
+        return std::make_unique<ModbusModulePort>(config, timers_, std::make_unique<ModbusModuleTcpLink>());
+    });
+}
 
 Services HostServices::services(Dialogs& dialogs)
 {

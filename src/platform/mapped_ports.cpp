@@ -23,4 +23,14 @@ MappedPortOpening MappedPorts::open(const PortMapEntry& entry, const GpioPortCon
     return opening;
 }
 
+MappedPortOpening MappedPorts::open(const PortMapEntry& entry, const ModbusModuleConfig& config)
+{
+    MappedPortOpening opening;
+    if (openModbusModule_)
+        opening.port = openModbusModule_(config);
+    else
+        opening.reason = QStringLiteral("%1:%2: Modbus/TCP modules are not served here").arg(entry.fileName).arg(entry.line);
+    return opening;
+}
+
 } // namespace zendrell

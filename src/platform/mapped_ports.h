@@ -2,6 +2,9 @@
 
 #include "mapped_port.h"
 
+#include <functional>
+#include <memory>
+
 namespace zendrell {
 
 // Opens the backends the machine's port map names, each on its system layer.
@@ -14,8 +17,16 @@ public:
 
     MappedPortOpening open(const PortMapEntry& entry);
 
+    // Opens a Modbus/TCP module's port (on the network library, which not
+    // every program of the system links); until given, such ports are not served.
+    using ModbusModuleOpener = std::function<std::unique_ptr<MappedPort>(const ModbusModuleConfig&)>;
+    void serveModbusModules(ModbusModuleOpener opener) { openModbusModule_ = std::move(opener); }
+
 private:
     MappedPortOpening open(const PortMapEntry& entry, const GpioPortConfig& config);
+    MappedPortOpening open(const PortMapEntry& entry, const ModbusModuleConfig& config);
+
+    ModbusModuleOpener openModbusModule_;
 };
 
 } // namespace zendrell

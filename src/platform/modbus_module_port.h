@@ -2,9 +2,9 @@
 
 #include "base/timer_service.h"
 #include "fieldbus/modbus_client_requests.h"
-#include "files/modbus_module_config.h"
+#include "mapped_port.h"
 #include "modbus_module_link.h"
-#include "port_backend.h"
+#include "setup/modbus_module_section.h"
 
 #include <QString>
 #include <cstdint>
@@ -30,7 +30,7 @@ namespace zendrell {
 // the controller holds, so that an output switched off meanwhile (Stop) does
 // not come back on. Until the controller writes its byte, none is written.
 // While failing, the inputs read as last polled.
-class ModbusModulePort final : public PortBackend {
+class ModbusModulePort final : public MappedPort {
 public:
     static constexpr int MinPauseMs = 100;
     static constexpr int MaxPauseMs = 5000;
@@ -46,7 +46,7 @@ public:
     void out(int reg, std::uint8_t value) override;
 
     // "Modbus/TCP module 192.168.1.50:502 unit 1, inputs discrete 0, outputs coils 0"
-    QString description() const;
+    QString description() const override;
     const ModbusModuleConfig& config() const { return config_; }
     // The pause before the next connection attempt.
     int pauseMs() const { return pauseMs_; }

@@ -29,6 +29,13 @@ constexpr BackendReader backendReaders[] = {
              config = std::move(*gpio);
          return gpio.has_value();
      }},
+    {QLatin1StringView("modbus"),
+     [](PortMapSection& section, PortBackendConfig& config, QString& error) {
+         std::optional<ModbusModuleConfig> module = readModbusModuleSection(section, error);
+         if (module)
+             config = std::move(*module);
+         return module.has_value();
+     }},
 };
 
 QString backendNames()

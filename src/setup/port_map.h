@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gpio_port_section.h"
+#include "modbus_module_section.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,7 @@ struct ParallelPortConfig {
 
 // What serves a port the map names. Each backend adds its config here and a
 // reader in portMapBackends() (port_map.cpp).
-using PortBackendConfig = std::variant<ParallelPortConfig, GpioPortConfig>;
+using PortBackendConfig = std::variant<ParallelPortConfig, GpioPortConfig, ModbusModuleConfig>;
 
 // One port of the map.
 struct PortMapEntry {
@@ -51,7 +52,7 @@ struct PortMapParse {
 
 // Parses a port map: INI-style sections named as programs name ports
 // ([LPT1], [LPT2], [888], [$D010]), "key = value" lines, comments after '#'
-// or ';'. Each section's "backend" key (gpio, parport) picks the reader of
+// or ';'. Each section's "backend" key (gpio, modbus, parport) picks the reader of
 // its other keys. A faulty section stays in the map with its error; lines
 // outside any section or a header that names no port are errors of the file
 // and name no port. `fileName` is what error lines name.

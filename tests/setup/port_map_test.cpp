@@ -78,8 +78,8 @@ TEST(PortMap, AFaultySectionIsOneLineNamingFileAndLine)
         const char* section; // after "[LPT1]\n" (line 1), so its first line is line 2
         const char* error;
     } cases[] = {
-        {"chip = x\ninput1 = 1\n", "m.conf:1: port LPT1 names no backend (backend = parport, gpio)"},
-        {"backend = spi\n", "m.conf:2: unknown backend 'spi' (parport, gpio)"},
+        {"chip = x\ninput1 = 1\n", "m.conf:1: port LPT1 names no backend (backend = parport, gpio, modbus)"},
+        {"backend = spi\n", "m.conf:2: unknown backend 'spi' (parport, gpio, modbus)"},
         {"backend = gpio\ninput1 = 1\n", "m.conf:1: no chip for port LPT1 (chip = LABEL or /dev/gpiochipN)"},
         {"backend = gpio\nchip =\ninput1 = 1\n", "m.conf:3: no chip for port LPT1 (chip = LABEL or /dev/gpiochipN)"},
         {"backend = gpio\nchip = c\n", "m.conf:1: port LPT1 maps no line (input1 .. input5, output1 .. output8)"},

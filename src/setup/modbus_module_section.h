@@ -1,7 +1,10 @@
 #pragma once
 
+#include "port_map_section.h"
+
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 namespace zendrell {
 
@@ -37,6 +40,16 @@ struct ModbusModuleConfig {
 
     bool operator==(const ModbusModuleConfig&) const = default;
 };
+
+// Reads the keys of a "backend = modbus" section:
+//     host = NAME | ADDRESS                      (needed)
+//     port = 502, unit = 1
+//     inputs = discrete ADDR | coils ADDR | input-register ADDR BIT   (discrete 0)
+//     outputs = coils ADDR | holding-register ADDR BIT                 (coils 0)
+//     poll-ms = 10, timeout-ms = 200
+// The first error found is returned as one line, and the config is then of
+// no use.
+std::optional<ModbusModuleConfig> readModbusModuleSection(PortMapSection& section, QString& error);
 
 // "192.168.1.50:502 unit 1" ("[::1]:502 unit 1"): how the module is named in
 // the status line and in every failure.
