@@ -31,6 +31,13 @@ ModbusModulePort::ModbusModulePort(const ModbusModuleConfig& config, TimerServic
 
 ModbusModulePort::~ModbusModulePort()
 {
+    // A byte the module was not given yet (the Stop before the end, written
+    // while a poll waited for its answer) goes now, beside that request: there
+    // is no event loop to wait on any more.
+    if ((state_ == State::Ready || state_ == State::Asking) && outputsToWrite()) {
+        ++transaction_;
+        link_->send(modbusTcpFrame({transaction_, config_.unit, writeRequest()}));
+    }
     link_->onConnected = nullptr;
     link_->onReceived = nullptr;
     link_->onClosed = nullptr;
@@ -116,9 +123,12 @@ void ModbusModulePort::answered(const ModbusPdu& pdu)
         return lose(QStringLiteral("%1: an answer that does not fit the request")
                         .arg(what == Asked::Write ? writeText() : readText()));
 
-    // It answers: the connection is good.
-    linkFailure_.clear();
-    pauseMs_ = MinPauseMs;
+    // It answers its polls: the connection is good. (A module that takes
+    // writes but never answers a poll in time stays failing.)
+    if (what == Asked::Read) {
+        linkFailure_.clear();
+        pauseMs_ = MinPauseMs;
+    }
     if (answer.kind == ModbusAnswer::Kind::Exception) {
         const QString exception = modbusExceptionText(answer.exception);
         if (what == Asked::Write) {
@@ -171,12 +181,7 @@ void ModbusModulePort::askNext()
         return;
     if (outputsToWrite() && !writeHeld_) {
         written_ = wanted_;
-        if (config_.outputs == ModbusModuleConfig::Outputs::HoldingRegister)
-            ask(Asked::Write, modbusWriteRegisterRequest(config_.outputAddress,
-                                                         static_cast<std::uint16_t>(written_ << config_.outputBit)));
-        else
-            ask(Asked::Write, modbusWriteCoilsRequest(config_.outputAddress, OutputCount, written_));
-        return;
+        return ask(Asked::Write, writeRequest());
     }
     if (!pollDue_)
         return;
@@ -222,6 +227,13 @@ void ModbusModulePort::showHealth()
 {
     const QString& cause = !linkFailure_.isEmpty() ? linkFailure_ : !writeFailure_.isEmpty() ? writeFailure_ : readFailure_;
     setFailure(cause.isEmpty() ? QString() : QStringLiteral("%1: %2").arg(modbusModuleName(config_), cause));
+}
+
+ModbusPdu ModbusModulePort::writeRequest() const
+{
+    if (config_.outputs == ModbusModuleConfig::Outputs::HoldingRegister)
+        return modbusWriteRegisterRequest(config_.outputAddress, static_cast<std::uint16_t>(wanted_ << config_.outputBit));
+    return modbusWriteCoilsRequest(config_.outputAddress, OutputCount, wanted_);
 }
 
 QString ModbusModulePort::readText() const

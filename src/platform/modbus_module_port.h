@@ -25,11 +25,12 @@ namespace zendrell {
 // the connection; the port then tries again after a pause that doubles from
 // MinPauseMs to MaxPauseMs. An exception answer keeps the connection and the
 // request is tried again at the next poll. Each of these makes the port
-// failing, naming the module and the cause; a good answer (and the outputs
-// written) ends it. After each connection the module is first given the byte
+// failing, naming the module and the cause; an answered poll (and the
+// outputs written) ends it, and only an answered poll resets the pause. After each connection the module is first given the byte
 // the controller holds, so that an output switched off meanwhile (Stop) does
 // not come back on. Until the controller writes its byte, none is written.
-// While failing, the inputs read as last polled.
+// While failing, the inputs read as last polled. When the port goes (the
+// program ends), a byte the module was not given yet is sent at once.
 class ModbusModulePort final : public MappedPort {
 public:
     static constexpr int MinPauseMs = 100;
@@ -69,6 +70,8 @@ private:
     void showHealth();
 
     bool outputsToWrite() const { return hasWanted_ && (!moduleKnown_ || moduleOutputs_ != wanted_); }
+    // The write of the byte the controller holds now.
+    ModbusPdu writeRequest() const;
     QString readText() const;
     QString writeText() const;
 

@@ -20,8 +20,8 @@ QString portMapHelpText()
 {
     return QStringLiteral(
         "      --port-map FILE  what serves each port (a GPIO chip's lines, a\n"
-        "                   parallel port), in place of ~/.config/zendrell/ports.conf\n"
-        "                   or /etc/zendrell/ports.conf\n");
+        "                   Modbus/TCP I/O module, a parallel port), in place of\n"
+        "                   ~/.config/zendrell/ports.conf or /etc/zendrell/ports.conf\n");
 }
 
 } // namespace zendrell

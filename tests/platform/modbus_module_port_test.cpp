@@ -17,6 +17,9 @@ namespace {
 // answers only when told.
 class ScriptedLink final : public ModbusModuleLink {
 public:
+    // `allSent` outlives the link, which goes with its port.
+    explicit ScriptedLink(std::vector<ModbusFrame>& allSent) : allSent_(allSent) {}
+
     void open(const QString& host, std::uint16_t port) override
     {
         ++opens;
@@ -28,8 +31,10 @@ public:
     {
         ASSERT_TRUE(isOpen);
         ASSERT_TRUE(reader.take(bytes));
-        for (ModbusFrame& f : reader.takeFrames())
+        for (ModbusFrame& f : reader.takeFrames()) {
+            allSent_.push_back(f);
             sent.push_back(std::move(f));
+        }
     }
     void close() override
     {
@@ -60,6 +65,9 @@ public:
     bool isOpen = false;
     std::vector<ModbusFrame> sent;
     ModbusFrameReader reader;
+
+private:
+    std::vector<ModbusFrame>& allSent_;
 };
 
 ModbusPdu pdu(int functionCode, const char* hex) { return {static_cast<std::uint8_t>(functionCode), QByteArray::fromHex(hex)}; }
@@ -77,7 +85,7 @@ class ModbusModulePortTest : public ::testing::Test {
 protected:
     void start(const ModbusModuleConfig& config = standardConfig())
     {
-        auto link = std::make_unique<ScriptedLink>();
+        auto link = std::make_unique<ScriptedLink>(allSent_);
         link_ = link.get();
         port_ = std::make_unique<ModbusModulePort>(config, timers_, std::move(link));
         port_->healthChanged = [this] { health.push_back(port_->failure()); };
@@ -104,6 +112,7 @@ protected:
 
     ManualClock clock_;
     ManualTimerService timers_{clock_};
+    std::vector<ModbusFrame> allSent_;
     ScriptedLink* link_ = nullptr;
     std::unique_ptr<ModbusModulePort> port_;
     std::vector<QString> health;
@@ -242,11 +251,13 @@ TEST_F(ModbusModulePortTest, ALostModuleIsFailingAndAfterAGrowingPauseGetsTheByt
     // 0xFF it had before.
     ASSERT_FALSE(link_->sent.empty());
     EXPECT_EQ(link_->sent.back().pdu, modbusWriteCoilsRequest(0, 8, 0x00));
-    // Connected is not yet working: an answer is.
+    // Connected is not yet working, nor is a write answered: an answered poll is.
     EXPECT_TRUE(port_->failing());
     link_->answerWith(0x0F, "00000008");
-    EXPECT_FALSE(port_->failing());
+    EXPECT_TRUE(port_->failing());
     EXPECT_EQ(link_->sent.back().pdu, ReadInputs);
+    link_->answerWith(0x02, "0100");
+    EXPECT_FALSE(port_->failing());
     EXPECT_EQ(health.back(), "");
     // Working again, the next loss starts from the shortest pause.
     link_->drop(QStringLiteral("connection closed by the module"));
@@ -324,4 +335,18 @@ TEST_F(ModbusModulePortTest, AnswersThatDoNotFitEndTheConnection)
         EXPECT_EQ(port_->failure(), QStringLiteral("192.168.1.50:502 unit 1: %1").arg(QLatin1String(row.failure)));
         EXPECT_FALSE(link_->isOpen);
     }
+}
+
+TEST_F(ModbusModulePortTest, AByteNotYetGivenIsSentWhenThePortGoes)
+{
+    start();
+    connectWithInputs();
+    port_->out(DataRegister, 0x01);
+    link_->answerWith(0x0F, "00000008");
+    advance(10);
+    // Stop, while the poll waits for its answer; then the program ends.
+    port_->out(DataRegister, 0x00);
+    ASSERT_EQ(allSent_.back().pdu, ReadInputs);
+    port_.reset();
+    EXPECT_EQ(allSent_.back().pdu, modbusWriteCoilsRequest(0, 8, 0x00));
 }
