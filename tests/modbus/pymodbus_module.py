@@ -79,5 +79,12 @@ class Module:
     def set_input(self, address, on):
         self.loop.call_soon_threadsafe(super(Block, self.discrete).setValues, address, [1 if on else 0])
 
+    def set_input_timed(self, address, on):
+        """Sets a discrete input in the module's own thread; the moment it was set."""
+        async def set_now():
+            ModbusSequentialDataBlock.setValues(self.discrete, address, [1 if on else 0])
+            return time.monotonic()
+        return self._call(set_now())
+
     def coil_bits(self, count=8):
         return [bool(v) for v in ModbusSequentialDataBlock.getValues(self.coils, 0, count)]
