@@ -13,7 +13,7 @@ namespace zendrell {
 // I/O module), behind the parallel port's registers: the status register
 // holds the five inputs at the bits a parallel port shows them (pins 15, 13,
 // 12, 10, 11 = bits 3 to 7, bit 7 inverted as by the port's hardware), the
-// data register the eight outputs.
+// data register the eight outputs (base/input_pins.h: statusFromInputBits).
 class MappedPort : public PortBackend {
 public:
     // What serves the port, for the status line: "GPIO chip pinctrl-bcm2711
@@ -34,12 +34,5 @@ struct MappedPortOpening {
 
 // Opens the backend an entry of the map names (never a parallel port's entry).
 using MappedPortMaker = std::function<MappedPortOpening(const PortMapEntry&)>;
-
-// The status register's byte a parallel port shows for five inputs (bit n-1
-// set = input n active): what the core decodes back into the same five bits.
-constexpr std::uint8_t statusByteFor(std::uint8_t inputBits)
-{
-    return static_cast<std::uint8_t>(((inputBits ^ 0x10u) & 0x1Fu) << 3);
-}
 
 } // namespace zendrell

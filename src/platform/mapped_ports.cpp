@@ -1,5 +1,7 @@
 #include "mapped_ports.h"
 
+#include "gpio_port.h"
+
 #include <variant>
 
 namespace zendrell {
@@ -16,11 +18,9 @@ MappedPortOpening MappedPorts::open(const PortMapEntry& entry)
         entry.config);
 }
 
-MappedPortOpening MappedPorts::open(const PortMapEntry& entry, const GpioPortConfig&)
+MappedPortOpening MappedPorts::open(const PortMapEntry& entry, const GpioPortConfig& config)
 {
-    MappedPortOpening opening;
-    opening.reason = QStringLiteral("%1:%2: GPIO chips are not served yet").arg(entry.fileName).arg(entry.line);
-    return opening;
+    return GpioPort::open(gpio_, entry.fileName, config);
 }
 
 } // namespace zendrell

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "linux_gpio_system.h"
 #include "mapped_port.h"
 
 namespace zendrell {
 
-// Opens the backends the machine's port map names, each on its system layer.
-// A new kind of backend is one more overload of open().
+// Opens the backends the machine's port map names, each on its system layer
+// (`gpio`: the kernel's by default). A new kind of backend is one more
+// overload of open().
 class MappedPorts {
 public:
-    MappedPorts() = default;
+    MappedPorts() : gpio_(ownGpio_) {}
+    explicit MappedPorts(GpioSystem& gpio) : gpio_(gpio) {}
     MappedPorts(const MappedPorts&) = delete;
     MappedPorts& operator=(const MappedPorts&) = delete;
 
@@ -16,6 +19,9 @@ public:
 
 private:
     MappedPortOpening open(const PortMapEntry& entry, const GpioPortConfig& config);
+
+    LinuxGpioSystem ownGpio_;
+    GpioSystem& gpio_;
 };
 
 } // namespace zendrell
