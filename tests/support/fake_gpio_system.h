@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gpio_system.h"
+#include "platform/port/gpio_system.h"
 
 #include <cerrno>
 #include <deque>
