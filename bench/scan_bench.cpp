@@ -1,15 +1,15 @@
 // Speed of the two hot loops: the scan cycle in evaluation steps per second,
 // and the I/O tester's input polling in passes per second.
 #include "support/memory_port.h"
-#include "window/session.h"
+#include "session/session.h"
 #include "fieldbus/modbus_client_requests.h"
-#include "platform/modbus_module_port.h"
-#include "platform/modbus_module_tcp_link.h"
-#include "platform/modbus_server.h"
-#include "platform/simulated_port.h"
-#include "platform/mqtt_client.h"
-#include "platform/qt_event_pump.h"
-#include "platform/qt_timer_service.h"
+#include "platform/net/modbus_module_port.h"
+#include "platform/net/modbus_module_tcp_link.h"
+#include "platform/net/modbus_server.h"
+#include "platform/net/mqtt_client.h"
+#include "platform/port/simulated_port.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_timer_service.h"
 #include "modbus_client.h"
 #include "scan_program.h"
 
