@@ -144,7 +144,8 @@ def main():
         # --- The module switched off and on again mid-run ---
         since = runner.log_size()
         module.stop()
-        wait_for(lambda: runner.logged(f"Port {PORT} failing: {name}: connection closed by the module", since),
+        # Closed while idle, or met by a request on its way ("connection lost: ...").
+        wait_for(lambda: runner.logged(f"Port {PORT} failing: {name}: connection ", since),
                  "the lost module is failing: connection closed by the module")
         wait_for(lambda: runner.logged(f"Port {PORT} failing: {name}: cannot connect: Connection refused", since),
                  "and then: cannot connect: Connection refused")
