@@ -264,6 +264,10 @@ TEST_F(ModbusModulePortTest, ALostModuleIsFailingAndAfterAGrowingPauseGetsTheByt
     const int opens = link_->opens;
     advance(100);
     EXPECT_EQ(link_->opens, opens + 1);
+    // A module back from a restart may hold anything: it is given the byte
+    // even when the controller's has not changed.
+    link_->connect();
+    EXPECT_EQ(link_->sent.back().pdu, modbusWriteCoilsRequest(0, 8, 0x00));
 }
 
 TEST_F(ModbusModulePortTest, ARequestNotAnsweredInTimeEndsTheConnection)
