@@ -31,6 +31,11 @@ ModbusModulePort::ModbusModulePort(const ModbusModuleConfig& config, TimerServic
 
 ModbusModulePort::~ModbusModulePort()
 {
+    // Whatever the last send meets is nobody's news now: the owner is going.
+    healthChanged = nullptr;
+    link_->onConnected = nullptr;
+    link_->onReceived = nullptr;
+    link_->onClosed = nullptr;
     // A byte the module was not given yet (the Stop before the end, written
     // while a poll waited for its answer) goes now, beside that request: there
     // is no event loop to wait on any more.
@@ -38,9 +43,6 @@ ModbusModulePort::~ModbusModulePort()
         ++transaction_;
         link_->send(modbusTcpFrame({transaction_, config_.unit, writeRequest()}));
     }
-    link_->onConnected = nullptr;
-    link_->onReceived = nullptr;
-    link_->onClosed = nullptr;
     link_->close();
 }
 
