@@ -1,6 +1,7 @@
 #include "port_name.h"
 
 #include "command_line.h"
+#include "base/number_text.h"
 
 namespace zendrell {
 
