@@ -42,7 +42,7 @@ build_gpio_sim() {
             --no-install-recommends "linux-headers-$version"
     fi
     local made
-    made="$version $(dpkg-query -W -f='${Version}' linux-source-6.1 "linux-headers-$version" | tr '\n' ' ')"
+    made="$version $(dpkg-query -W -f='${Version}\n' linux-source-6.1 "linux-headers-$version" | tr '\n' ' ')"
     [ -f "$out/recipe" ] && [ "$(cat "$out/recipe")" = "$made" ] && return
     echo "kernel-test: building gpio-sim and irq_sim for $version"
     local src="$work/gpio-sim"
