@@ -120,4 +120,4 @@ fi
 cmake --build "$build" -j2 --target zendrell-run
 # The sanitizers' options in the guest, as tools/test.sh sets them.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-ZENDRELL_KERNEL_CACHE="$cache" ctest --test-dir "$build" -L kernel --output-on-failure
+ZENDRELL_KERNEL_TEST_REQUIRED=1 ZENDRELL_KERNEL_CACHE="$cache" ctest --test-dir "$build" -L kernel --output-on-failure

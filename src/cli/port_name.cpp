@@ -3,6 +3,9 @@
 #include "command_line.h"
 #include "base/number_text.h"
 
+#include "base/number_text.h"
+#include "base/port_addresses.h"
+
 namespace zendrell {
 
 bool takePortOption(const QStringList& args, qsizetype& i, PortChoice& port, QString& error)

@@ -134,8 +134,9 @@ void Controller::run()
     try {
         runScanCycle();
     } catch (const ConversionError& e) {
-        // The run is abandoned where it stood: no stop procedure, the window
-        // keeps its running look until Stop is pressed.
+        // The run is abandoned where it stood; the stop procedure says so, so
+        // that the window never looks running while nothing runs.
+        stop();
         services_.dialogs.showZendrellError(e.report());
     }
 }
@@ -264,7 +265,10 @@ bool Controller::scan()
     // Holding the program keeps its lines alive should a nested run replace it.
     std::shared_ptr<CompiledProgram> prog = program();
     const std::size_t count = prog->lines.size();
+    // A halted scan makes no yield more: the check follows every yield.
     for (std::size_t i = 0; i < count; ++i) {
+        if (scanHalted())
+            return true; // halted in the yield that ended the line before
         services_.pump.yield();
         if (scanHalted())
             return true;
@@ -281,11 +285,17 @@ bool Controller::scan()
             if (line.split) {
                 // The tokens are kept from the first split; the yields of the
                 // splitting steps still happen, so handlers run where they did.
-                for (int s = 0; s < line.splitSteps; ++s)
+                for (int s = 0; s < line.splitSteps; ++s) {
                     services_.pump.yield();
+                    if (scanHalted())
+                        return true;
+                }
             } else {
-                SplitResult split = splitRule(line.text, [this] { services_.pump.yield(); });
-                if (scanHalted())
+                SplitResult split = splitRule(line.text, [this] {
+                    services_.pump.yield();
+                    return !scanHalted();
+                });
+                if (split.abandoned || scanHalted())
                     return true;
                 if (split.badToken) {
                     stop();
@@ -306,6 +316,8 @@ bool Controller::scan()
             if (scanHalted())
                 return true;
             evaluate(line.tokens);
+            if (scanHalted())
+                return true;
         }
         services_.pump.yield();
     }

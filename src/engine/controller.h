@@ -61,7 +61,9 @@ public:
 
     // --- Commands (each catches conversion errors and shows the report) ---
     // The Run button: checks and lower-cases the code, then scans until stopped.
-    // Returns when the scan cycle ends.
+    // Returns when the scan cycle ends. A text that does not convert (a
+    // preset, a date or a time) ends the run with the stop procedure, then
+    // its box.
     void run();
     // The stop procedure: ends a run and returns the window to idle.
     void stop();
@@ -100,6 +102,9 @@ public:
     // Selects the port by name: "LPT1", "LPT2" or an address text. Nothing is
     // written to it. Throws ConversionError for a name that does not convert.
     void selectPort(const QString& name);
+    // The address a port name selects. Throws ConversionError for a name that
+    // does not convert.
+    static std::uint16_t portAddressOf(const QString& name);
     // Writes a time-stamped line ("<stamp>  <text>") with a wrap limit.
     void writeStamped(const QString& text, int wrapLimit);
     QString timeStamp() const;

@@ -105,7 +105,7 @@ bool acceptedPiece(QStringView piece)
     return piece.isEmpty() || isKeyword(piece) || isNum(piece);
 }
 
-SplitResult splitRule(const QString& line, const std::function<void()>& beforeStep)
+SplitResult splitRule(const QString& line, const std::function<bool()>& beforeStep)
 {
     SplitResult result;
     auto full = [&result] { return static_cast<int>(result.tokens.size()) >= MaxTokens; };
@@ -115,7 +115,10 @@ SplitResult splitRule(const QString& line, const std::function<void()>& beforeSt
         result.overflow = full();
     };
     forEachPiece(line, [&](const Piece& p) {
-        beforeStep();
+        if (!beforeStep()) {
+            result.abandoned = true;
+            return false;
+        }
         const QStringView text = QStringView(line).mid(p.span.start, p.span.length);
         if (p.last) {
             if (!full()) {

@@ -76,12 +76,14 @@ struct SplitResult {
     std::optional<QString> badToken; // set when the rule is rejected
     TextSpan badSpan;                // and where that piece stands
     bool overflow = false;           // it was refused for want of a slot
+    bool abandoned = false;          // beforeStep ended it: tokens is incomplete
 };
 
 // Splits a rule at blanks. Every piece but the last must be accepted
 // (acceptedPiece); the last piece is taken as it stands. Calls beforeStep
-// before every splitting step. A rule with more than MaxTokens tokens is
-// rejected with its first piece that does not fit.
-SplitResult splitRule(const QString& line, const std::function<void()>& beforeStep);
+// before every splitting step; when it returns false the splitting ends there
+// (abandoned). A rule with more than MaxTokens tokens is rejected with its
+// first piece that does not fit.
+SplitResult splitRule(const QString& line, const std::function<bool()>& beforeStep);
 
 } // namespace zendrell

@@ -243,7 +243,7 @@ LineCheck checkCodeLine(const QString& line, qsizetype wordsUpTo)
 
     // Run lower-cases the code before it splits a line.
     const QString lower = lowerAscii(line);
-    const SplitResult split = splitRule(lower, [] {});
+    const SplitResult split = splitRule(lower, [] { return true; });
 
     forEachPiece(lower, [&](const Piece& p) {
         if (p.span.start >= wordsUpTo)

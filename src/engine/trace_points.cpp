@@ -52,7 +52,7 @@ std::vector<int> defaultTraceSignals(const QString& code)
     for (const QString& line : codeLines(lowerAscii(code))) {
         if (lineKind(line) != LineKind::Rule)
             continue;
-        for (const Token& t : splitRule(line, [] {}).tokens) {
+        for (const Token& t : splitRule(line, [] { return true; }).tokens) {
             if (!t.converts)
                 continue;
             const int n = t.number;

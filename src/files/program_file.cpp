@@ -124,6 +124,7 @@ struct KeyWriter {
 struct KeyReader {
     const IniDocument& doc;
     const Clock& clock;
+    OutputByteOnLoad outputByte;
 
     QString defaultText(Default d) const
     {
@@ -155,6 +156,8 @@ struct KeyReader {
     }
     void byte(const QString& section, const QString& key, std::uint8_t& target)
     {
+        if (outputByte == OutputByteOnLoad::KeepPresent)
+            return;
         target = static_cast<std::uint8_t>(doc.readInteger(section, key, 0) & 0xFF);
     }
 };
@@ -187,9 +190,9 @@ std::optional<QString> saveProgramFile(const QString& path, SetupModel& setup)
     return std::nullopt;
 }
 
-void readProgramKeys(const IniDocument& document, SetupModel& setup, const Clock& clock)
+void readProgramKeys(const IniDocument& document, SetupModel& setup, const Clock& clock, OutputByteOnLoad outputByte)
 {
-    KeyReader reader{document, clock};
+    KeyReader reader{document, clock, outputByte};
     forEachKey(setup, reader);
 }
 
@@ -214,29 +217,34 @@ QString soundFileOf(const QString& programPath, const QString& soundPath)
     return besideProgramFile(programPath, soundPath);
 }
 
-std::optional<QString> loadProgramFile(const QString& path, SetupModel& setup, const Clock& clock,
-                                       const std::function<void()>& colourLabelPanels)
+ProgramFileRead readProgramFile(const QString& path)
 {
-    const IniFileRead file = readIniFile(path);
-    if (!file.ok())
-        return file.error;
-    // The code file is read before anything is taken from the program file:
-    // one that is missing or cannot be opened refuses the whole program, so
-    // that a set-up is never shown (or run) with another program's code.
-    const QString codeFile =
-        codeFileOf(path, file.document.readText(QStringLiteral("Zendrell"), QStringLiteral("Program"), QString()));
-    std::optional<TextFileRead> code;
-    if (!codeFile.isEmpty()) {
-        code = readCodeFile(codeFile);
-        if (!code->ok())
-            return code->error;
+    ProgramFileRead read;
+    IniFileRead file = readIniFile(path);
+    if (!file.ok()) {
+        read.error = file.error;
+        return read;
     }
-    readProgramKeys(file.document, setup, clock);
+    read.document = std::move(file.document);
+    read.codeFile =
+        codeFileOf(path, read.document.readText(QStringLiteral("Zendrell"), QStringLiteral("Program"), QString()));
+    if (!read.codeFile.isEmpty()) {
+        read.code = readCodeFile(read.codeFile);
+        if (!read.code->ok())
+            read.error = read.code->error;
+    }
+    return read;
+}
+
+void takeProgramFile(const ProgramFileRead& file, const QString& path, SetupModel& setup, const Clock& clock,
+                     const std::function<void()>& colourLabelPanels, OutputByteOnLoad outputByte)
+{
+    readProgramKeys(file.document, setup, clock, outputByte);
     setup.soundPath = soundFileOf(path, setup.soundPath);
 
-    if (code) {
-        setup.code.set(code->text);
-        setup.fileLabel.set(nameWithoutExtension(codeFile));
+    if (file.code) {
+        setup.code.set(file.code->text);
+        setup.fileLabel.set(nameWithoutExtension(file.codeFile));
     }
     setup.soundFile.set(setup.soundPath);
     for (int n = 1; n <= 5; ++n)
@@ -246,6 +254,15 @@ std::optional<QString> loadProgramFile(const QString& path, SetupModel& setup, c
     if (colourLabelPanels)
         colourLabelPanels();
     setup.programSaved = true;
+}
+
+std::optional<QString> loadProgramFile(const QString& path, SetupModel& setup, const Clock& clock,
+                                       const std::function<void()>& colourLabelPanels)
+{
+    const ProgramFileRead file = readProgramFile(path);
+    if (!file.ok())
+        return file.error;
+    takeProgramFile(file, path, setup, clock, colourLabelPanels);
     return std::nullopt;
 }
 

@@ -50,7 +50,7 @@ struct FilePlaces {
     QString dialogFolder;
     // Why the settings file beside the executable is not used, when it is
     // not because other users could change it: to be said once.
-    QString settingsNotice{};
+    QString settingsNotice = {};
 };
 
 // settingsFilePath and fileDialogFolder together.

@@ -7,6 +7,8 @@
 #include "files/file_names.h"
 #include "files/program_file.h"
 #include "files/settings_file.h"
+#include "labels/colour_text.h"
+#include "setup/setup_model.h"
 #include "tester/port_menu.h"
 #include "window_commands.h"
 
@@ -16,11 +18,15 @@ namespace zendrell {
 
 namespace {
 
-// The Controller page's captions are repainted however a load ends: they may
-// have changed before it stopped.
-struct LabelsRepaint {
+// The Controller page's captions and the port's marks are repainted however
+// a load ends, so that what the window shows is what the set-up holds.
+struct RepaintAfterLoad {
     View& view;
-    ~LabelsRepaint() { view.labelsChanged(); }
+    ~RepaintAfterLoad()
+    {
+        view.labelsChanged();
+        view.portChanged();
+    }
 };
 
 } // namespace
@@ -51,40 +57,64 @@ void FileCommands::showError(const QString& message)
     controller_.services().dialogs.showZendrellError(message + QLatin1Char('.'));
 }
 
-std::optional<QString> FileCommands::readProgram(const QString& path)
+std::optional<QString> FileCommands::readProgram(const QString& path, ProgramLoad load)
 {
-    LabelsRepaint repaint{controller_.view()};
-    return loadProgramFile(path, setup_, controller_.services().clock, [this] { window_.paintLabelColours(); });
+    const ProgramFileRead file = readProgramFile(path);
+    if (!file.ok())
+        return file.error;
+    // Whatever can refuse the file is checked on what it holds before
+    // anything is taken from it: a refused file changes nothing.
+    {
+        SetupModel held;
+        readProgramKeys(file.document, held, controller_.services().clock);
+        toColourOrThrow(held.inputLabelColour);
+        toColourOrThrow(held.outputLabelColour);
+        if (load == ProgramLoad::LoadAll)
+            Controller::portAddressOf(held.portName);
+    }
+    RepaintAfterLoad repaint{controller_.view()};
+    takeProgramFile(file, path, setup_, controller_.services().clock, [this] { window_.paintLabelColours(); },
+                    load == ProgramLoad::LoadAll ? OutputByteOnLoad::KeepPresent : OutputByteOnLoad::FromFile);
+    return std::nullopt;
 }
 
 void FileCommands::loadAll()
 {
-    try {
-        const auto chosen = choose(FileDialogs::Kind::Open, QStringLiteral("Load Controller Program"), 1,
-                                   QStringLiteral("prg"), QString());
-        if (chosen) {
-            const QString previousPath = setup_.programPath;
-            setup_.programPath = *chosen;
-            if (isExistingFile(*chosen)) {
-                if (const auto error = readProgram(*chosen)) {
-                    // Nothing was loaded: the program shown keeps its own
-                    // path, so a later Save All cannot write it over the
-                    // file that could not be read.
-                    setup_.programPath = previousPath;
-                    showError(*error);
-                    return;
-                }
-                // What start-up applies after reading, short of driving the
-                // outputs: the notice, the port with its marks, the input
-                // sense and the tester's captions.
+    const auto chosen = choose(FileDialogs::Kind::Open, QStringLiteral("Load Controller Program"), 1,
+                               QStringLiteral("prg"), QString());
+    if (chosen) {
+        const QString previousPath = setup_.programPath;
+        setup_.programPath = *chosen;
+        if (isExistingFile(*chosen)) {
+            std::optional<QString> refused;
+            try {
+                refused = readProgram(*chosen, ProgramLoad::LoadAll);
+            } catch (const ConversionError& e) {
+                refused = e.message();
+            }
+            if (refused) {
+                // Nothing was loaded: the program shown keeps its own
+                // path, so a later Save All cannot write it over the
+                // file that could not be read.
+                setup_.programPath = previousPath;
+                showError(*refused);
+                return;
+            }
+            // What start-up applies after reading, short of driving the
+            // outputs: the port with its marks, the input sense and the
+            // tester's captions. The port name was checked before the
+            // reading; the box is there only so that nothing ever crosses
+            // the event loop.
+            try {
                 portMenu_.applyLoadedSettings();
+            } catch (const ConversionError& e) {
+                controller_.services().dialogs.showZendrellError(e.report());
+                return;
             }
         }
-        setup_.programSaved = false;
-        controller_.blankLog();
-    } catch (const ConversionError& e) {
-        controller_.services().dialogs.showZendrellError(e.report());
     }
+    setup_.programSaved = false;
+    controller_.blankLog();
 }
 
 void FileCommands::loadCode()

@@ -38,10 +38,11 @@ public:
     const FilePlaces& places() const { return places_; }
 
     // "&Load All...": a chosen program file is loaded and its port settings
-    // applied (the outputs are not driven until the program or the user does);
-    // a chosen name with no file behind it only becomes the program's path.
-    // Chosen or cancelled, the event log is blanked and the program counts as
-    // changed.
+    // applied; the output byte stays as the lamps and the port show it. A
+    // file that is refused (one that cannot be read, a colour text or a port
+    // name that does not convert) changes nothing. A chosen name with no file
+    // behind it only becomes the program's path. Chosen or cancelled, the
+    // event log is blanked and the program counts as changed.
     void loadAll();
     // "Load &Code...": the chosen code file's text becomes the code, and its
     // path the program's path. Chosen or cancelled, the program counts as
@@ -66,10 +67,18 @@ public:
     // The play button: the sound file once, without waiting.
     void testPlay();
 
+    // How a program file is taken: at start-up its output byte becomes the
+    // byte held (start-up puts it back on the port) and start-up selects the
+    // port itself; Load All keeps the byte held and also refuses a port
+    // name that does not convert.
+    enum class ProgramLoad { StartUp, LoadAll };
     // Loads a controller program file as start-up and Load All do, the label
-    // panels' colours included. Returns the message when a file could not be
-    // opened; throws ConversionError for a colour text that does not read.
-    std::optional<QString> readProgram(const QString& path);
+    // panels' colours included. The whole file and the code file it names
+    // are read and checked first: the message of a file that could not be
+    // opened is returned, and ConversionError thrown for a colour text (or,
+    // for Load All, a port name) that does not convert, before anything is
+    // taken.
+    std::optional<QString> readProgram(const QString& path, ProgramLoad load = ProgramLoad::StartUp);
 
     // The two dialogs as the next command finds them.
     const FileDialogSettings& openDialog() const { return open_; }

@@ -67,7 +67,6 @@ std::optional<QString> sequence(Session& session, const StartUpOptions& options,
     if (unread || !isExistingFile(setup.programPath))
         newProgramDefaults(session);
 
-    session.portMenu().showOutputsDisabledNotice();
     c.view().portChanged();
     window.showFirstPage(Page::Controller);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/input_pins.h"
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -20,6 +22,18 @@ struct PinHelp {
     static QString outputPin(int bit)
     {
         return bit >= 0 && bit < 8 ? QStringLiteral("Pin %1").arg(bit + 2) : QString();
+    }
+
+    // The hover hints of the Controller page's lamps: "Input 1 — pin 15",
+    // "Output 3 — D2, pin 4" (real inputs 1-5, real outputs 1-8).
+    static QString inputLamp(int n)
+    {
+        return n >= 1 && n <= 5 ? QStringLiteral("Input %1 \u2014 pin %2").arg(n).arg(InputPins[static_cast<std::size_t>(n - 1)].pin)
+                                : QString();
+    }
+    static QString outputLamp(int n)
+    {
+        return n >= 1 && n <= 8 ? QStringLiteral("Output %1 \u2014 D%2, pin %3").arg(n).arg(n - 1).arg(n + 1) : QString();
     }
 
     // The "?" panel puts this note into the Information box, places the box

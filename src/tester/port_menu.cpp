@@ -38,18 +38,16 @@ void PortMenu::toggleInputSense()
 void PortMenu::toggleOutputsDisabled()
 {
     setup_.outputsDisabled = !setup_.outputsDisabled;
-    showOutputsDisabledNotice();
+    controller_.view().portChanged();
 }
 
-void PortMenu::showOutputsDisabledNotice()
+bool PortMenu::outputsDisabledNoticeShown() const
 {
-    noticeShown_ = setup_.outputsDisabled;
-    controller_.view().portChanged();
+    return setup_.outputsDisabled;
 }
 
 void PortMenu::applyLoadedSettings()
 {
-    showOutputsDisabledNotice();
     controller_.selectPort(setup_.portName);
     tester_.showInputSense();
     tester_.writePanelCaptions(setup_.portName);

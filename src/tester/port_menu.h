@@ -26,21 +26,20 @@ public:
     // "Disable Outputs (1 - 8)": while checked nothing is written to the
     // port. Unchecking does not rewrite it.
     void toggleOutputsDisabled();
-    // Whether the yellow "Outputs Disabled" notice of the Controller page shows.
-    bool outputsDisabledNoticeShown() const { return noticeShown_; }
-    // Shows the notice exactly when the outputs are disabled.
-    void showOutputsDisabledNotice();
+    // Whether the yellow "Outputs Disabled" notice of the Controller page
+    // shows: exactly while the item is checked, which is also what keeps the
+    // port from being written. One state, so the three cannot disagree.
+    bool outputsDisabledNoticeShown() const;
     // A program file was loaded: its port in use with the LPT marks, the
-    // input sense with its text, the tester's captions and the notice.
-    // Nothing is written to the port. Throws ConversionError for a port
-    // name that does not convert.
+    // input sense with its text and the tester's captions. Nothing is written
+    // to the port. Throws ConversionError for a port name that does not
+    // convert.
     void applyLoadedSettings();
 
 private:
     Controller& controller_;
     SetupModel& setup_;
     IoTester& tester_;
-    bool noticeShown_ = false;
 };
 
 } // namespace zendrell

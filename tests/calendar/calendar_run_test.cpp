@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t I(int n) { return static_cast<std::size_t>(n); }
 
-TEST(CalendarRun, AnUnreadableStartTextEndsTheRunAtItsFirstStepInItsRunningLook)
+TEST(CalendarRun, AnUnreadableStartTextEndsTheRunAtItsFirstStepAsStopped)
 {
     Rig rig;
     CalendarEditor& cal = rig.session.calendar();
@@ -23,15 +23,13 @@ TEST(CalendarRun, AnUnreadableStartTextEndsTheRunAtItsFirstStepInItsRunningLook)
     EXPECT_EQ(rig.dialogs.boxes[0].text, QStringLiteral("'ab:cd' is not a valid time."));
     EXPECT_EQ(rig.controller.evaluationSteps(), 1u);
     EXPECT_EQ(rig.data(), 0); // the step ended before "out 1"
-    EXPECT_EQ(rig.logTexts(), QStringList{QStringLiteral("Started")});
-    const ControlsState& c = rig.controller.controls();
-    EXPECT_TRUE(c.running());
-    EXPECT_FALSE(c.menusEnabled);
-    EXPECT_TRUE(c.codeReadOnly);
-    EXPECT_TRUE(c.runAnimating);
-
-    rig.controller.stop();
+    // The run ended, and the window says so.
     EXPECT_EQ(rig.logTexts(), (QStringList{QStringLiteral("Started"), QStringLiteral("Stopped")}));
+    const ControlsState& c = rig.controller.controls();
+    EXPECT_FALSE(c.running());
+    EXPECT_TRUE(c.menusEnabled);
+    EXPECT_FALSE(c.codeReadOnly);
+    EXPECT_FALSE(c.runAnimating);
 }
 
 // Runs `code` while the clock moves 250 ms at every yield and records the

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace zendrell::test {
@@ -90,6 +91,64 @@ TEST(DocExamples, EveryRuleLanguageExampleRuns)
         }
     }
     EXPECT_GT(examples, 0) << "README.md has a rule-language example";
+}
+
+// The first cells of the guide's "When something looks wrong" table.
+QStringList troubleTableCells()
+{
+    QFile file(QDir(QStringLiteral(ZENDRELL_SOURCE_DIR)).filePath(QStringLiteral("docs/guide.md")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype at = text.indexOf(QStringLiteral("\n## When something looks wrong\n"));
+    if (at < 0)
+        return {};
+    QStringList cells;
+    for (const QString& line : text.mid(at + 1).split(QLatin1Char('\n')).mid(1)) {
+        if (line.startsWith(QStringLiteral("## ")))
+            break;
+        if (line.startsWith(QLatin1Char('|')))
+            cells << line.section(QLatin1Char('|'), 1, 1).trimmed();
+    }
+    return cells;
+}
+
+// A message with its quoted text, whatever it is, as "'...'", and no full stop.
+QString messageForm(QString text)
+{
+    static const QRegularExpression quoted(QStringLiteral("'[^']*'"));
+    text.replace(quoted, QStringLiteral("'...'"));
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+TEST(DocExamples, TheGuideTellsWhatEachErrorBoxOfARunMeans)
+{
+    const QStringList cells = troubleTableCells();
+    ASSERT_FALSE(cells.isEmpty()) << "docs/guide.md has a \"When something looks wrong\" table";
+    // The message each row quotes.
+    static const QRegularExpression message(QStringLiteral("^\"([^\"]*)\""));
+    QStringList forms;
+    for (const QString& cell : cells) {
+        const QRegularExpressionMatch m = message.match(cell);
+        if (m.hasMatch())
+            forms << messageForm(m.captured(1));
+    }
+    // A text that does not convert, met by Run.
+    const std::function<void(Rig&)> faults[] = {
+        [](Rig& r) { r.setup.counterPresets[1].set(QStringLiteral("abc")); },
+        [](Rig& r) { r.setup.timerPresets[1].set(QStringLiteral("1o0")); },
+        [](Rig& r) { r.setup.calendar.dayStart[1].set(QStringLiteral("25:99")); },
+    };
+    for (const auto& fault : faults) {
+        Rig rig;
+        fault(rig);
+        rig.run(QStringLiteral("out 21"));
+        ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+        const QString form = messageForm(rig.dialogs.boxes[0].text);
+        EXPECT_TRUE(forms.contains(form)) << "the guide's table has no row for \"" << form.toStdString() << "\"";
+    }
 }
 
 } // namespace

@@ -71,8 +71,8 @@ TEST(Timers, UnreadablePresetAbandonsTheRunWhenTheTimerStarts)
     rig.run(QStringLiteral("out 23"));
     ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
     EXPECT_EQ(rig.dialogs.boxes[0].text, QStringLiteral("'1o0' is not a valid integer value."));
-    EXPECT_EQ(rig.logTexts(), QStringList({"Started"}));
-    EXPECT_TRUE(rig.controller.controls().stopEnabled);
+    EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Stopped"}));
+    EXPECT_TRUE(rig.controller.controls().runEnabled);
     EXPECT_EQ(rig.controller.timerAnimation(3), TimerAnimation::Hidden); // it never ran
 }
 

@@ -16,7 +16,7 @@ QStringList texts(const SplitResult& r)
 
 SplitResult split(const QString& line)
 {
-    return splitRule(line, [] {});
+    return splitRule(line, [] { return true; });
 }
 
 } // namespace
@@ -88,7 +88,10 @@ TEST(ProgramCode, TokenTableHolds101Tokens)
 TEST(ProgramCode, YieldsBeforeEverySplittingStep)
 {
     int yields = 0;
-    splitRule(QStringLiteral("input 1 out 2"), [&] { ++yields; });
+    splitRule(QStringLiteral("input 1 out 2"), [&] {
+        ++yields;
+        return true;
+    });
     EXPECT_EQ(yields, 4); // three blanks, then the step that finds none
 }
 

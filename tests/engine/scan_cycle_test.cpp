@@ -1,6 +1,7 @@
 #include "support/rig.h"
 #include "support/scan_yields.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zendrell;
@@ -208,6 +209,28 @@ TEST(ScanCycle, AfterStopTheRestOfTheScanDrivesNothing)
     }
 }
 
+TEST(ScanCycle, AStoppedScanEndsAtTheYieldOfTheStop)
+{
+    // Long lines, so that a Stop may come in the middle of a first splitting
+    // (the first scan) or of the kept one's yields (the second), of an
+    // evaluation or between lines.
+    const QString first = QStringLiteral("input 1 and input 2 or not input 3 and input 4 out 5");
+    const QString second = QStringLiteral("not input 1 or input 2 out 9");
+    const long scan = ruleLineYields(first, 4, 4) + ruleLineYields(second, 2, 2) + EndOfScanYields;
+    for (long at = 1; at <= 2 * scan; ++at) {
+        SCOPED_TRACE(at);
+        Rig rig;
+        rig.setInputs({1, 2, 4});
+        rig.onYield = [&](long n) {
+            if (n == at)
+                rig.controller.stop();
+        };
+        rig.run(first + QStringLiteral("\n") + second);
+        EXPECT_EQ(rig.pump.count, at); // no yield after the one that stopped it
+        EXPECT_EQ(rig.logTexts(), QStringList({"Started", "Stopped"}));
+    }
+}
+
 TEST(ScanCycle, ACloseRequestWithdrawnLetsTheRunGoOn)
 {
     Rig rig;
@@ -241,22 +264,43 @@ TEST(ScanCycle, NestedRunEndsTheOuterCycleAfterItsScan)
     EXPECT_LT(rig.pump.count, 200); // the outer cycle did not resume scanning
 }
 
-TEST(ScanCycle, ConversionErrorAbandonsTheRunInItsRunningLook)
+TEST(ScanCycle, AConversionErrorEndsTheRunAsStopped)
 {
-    Rig rig;
-    rig.setup.counterPresets[2].set(QStringLiteral("abc"));
-    rig.run(QStringLiteral("out 1"));
-    ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
-    EXPECT_EQ(rig.dialogs.boxes[0].title, QStringLiteral("Zendrell"));
-    EXPECT_EQ(rig.dialogs.boxes[0].text, QStringLiteral("'abc' is not a valid integer value."));
-    EXPECT_TRUE(rig.logTexts().isEmpty());
-    EXPECT_TRUE(rig.controller.controls().stopEnabled);
-    EXPECT_FALSE(rig.controller.controls().runEnabled);
-    EXPECT_TRUE(rig.controller.controls().codeReadOnly);
-    EXPECT_TRUE(rig.controller.controls().runAnimating);
-    rig.controller.stop();
-    EXPECT_TRUE(rig.controller.controls().runEnabled);
-    EXPECT_EQ(rig.logTexts(), QStringList({"Stopped"}));
+    struct Case {
+        std::function<void(Rig&)> arrange;
+        const char* code;
+        const char* box;
+        QStringList log;
+    };
+    const Case cases[] = {
+        // Before the scan: the counters' presets are read when Run starts.
+        {[](Rig& r) { r.setup.counterPresets[2].set(QStringLiteral("abc")); }, "out 1",
+         "'abc' is not a valid integer value.", {"Stopped"}},
+        // At the first evaluation step: the daily events are refreshed.
+        {[](Rig& r) { r.setup.calendar.dayStart[1].set(QStringLiteral("25:99")); }, "input 1 out 1",
+         "'25:99' is not a valid time.", {"Started", "Stopped"}},
+        // When the timer starts.
+        {[](Rig& r) { r.setup.timerPresets[3].set(QStringLiteral("1o0")); }, "out 23",
+         "'1o0' is not a valid integer value.", {"Started", "Stopped"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Rig rig;
+        c.arrange(rig);
+        rig.run(QString::fromLatin1(c.code));
+        ASSERT_EQ(rig.dialogs.boxes.size(), 1u);
+        EXPECT_EQ(rig.dialogs.boxes[0].title, QStringLiteral("Zendrell"));
+        EXPECT_EQ(rig.dialogs.boxes[0].text, QString::fromLatin1(c.box));
+        EXPECT_EQ(rig.logTexts(), c.log);
+        const ControlsState& shown = rig.controller.controls();
+        EXPECT_TRUE(shown.runEnabled);
+        EXPECT_FALSE(shown.stopEnabled);
+        EXPECT_FALSE(shown.runAnimating);
+        EXPECT_FALSE(shown.codeReadOnly);
+        EXPECT_TRUE(shown.menusEnabled);
+        EXPECT_TRUE(rig.controller.state().stopRequested);
+        EXPECT_FALSE(rig.controller.scanMeter().running()); // no "0 scans/s" goes on
+    }
 }
 
 TEST(ScanCycle, BadInputNeverHangs)

@@ -5,16 +5,23 @@
 # passes when the guest reports every case passed. ZENDRELL_KERNEL_BENCH=1
 # runs the port benchmark on the guest's GPIO chip as well.
 #   run-kernel-test.sh BUILD_DIR
+# Without a prepared kernel or QEMU the test is skipped (exit 77, CTest's
+# SKIP_RETURN_CODE) with the reason, so that a plain ctest in a fresh build
+# is green; tools/kernel-test.sh prepares both and sets
+# ZENDRELL_KERNEL_TEST_REQUIRED=1, under which a missing piece fails instead.
 set -uo pipefail
 build="$(realpath "$1")"
 cache="${ZENDRELL_KERNEL_CACHE:-${ZENDRELL_CI_CACHE:-/var/cache/zendrell-ci}/kernel}"
+unprepared() {
+    echo "kernel test: $1" >&2
+    [ "${ZENDRELL_KERNEL_TEST_REQUIRED:-0}" = 1 ] && exit 1
+    echo "kernel test: skipped" >&2
+    exit 77
+}
 for f in vmlinuz initramfs.cpio.gz; do
-    if [ ! -f "$cache/$f" ]; then
-        echo "kernel test: $cache/$f is missing; tools/kernel-test.sh prepares it" >&2
-        exit 1
-    fi
+    [ -f "$cache/$f" ] || unprepared "$cache/$f is missing; tools/kernel-test.sh prepares it"
 done
-qemu="$(command -v qemu-system-x86_64)" || { echo "kernel test: qemu-system-x86_64 is missing; tools/kernel-test.sh installs it" >&2; exit 1; }
+qemu="$(command -v qemu-system-x86_64)" || unprepared "qemu-system-x86_64 is missing; tools/kernel-test.sh installs it"
 
 log="$build/tests/kernel/console.log"
 # The guest's sanitizer options as tools/test.sh sets them on the host.

@@ -259,7 +259,7 @@ TEST_F(FileCommandsTest, LoadAllReadsTheProgramAndAppliesItsPortWithoutDrivingTh
     EXPECT_EQ(rig.session.tester().inputSenseText(), QStringLiteral("Inputs are Active Low"));
     EXPECT_EQ(rig.session.tester().outputsCaption(), QStringLiteral("LPT1: Outputs"));
     EXPECT_EQ(rig.session.tester().inputsCaption(), QStringLiteral("LPT1: Inputs"));
-    EXPECT_EQ(s.outputByte, 5);
+    EXPECT_EQ(s.outputByte, 0); // the byte shown stays
     EXPECT_EQ(rig.controller.outputLamps(), 0);
     EXPECT_EQ(rig.port.writes, writes);
     // Loaded or not, the log is blanked and the program counts as changed.
@@ -308,6 +308,117 @@ TEST_F(FileCommandsTest, LoadAllStopsWhereTheReadingStops)
         EXPECT_EQ(fresh.logTexts(), QStringList{QStringLiteral("Started")}); // not blanked
         EXPECT_EQ(fresh.port.writes, writes);
         EXPECT_EQ(fresh.controller.state().portAddress, 632);
+    }
+}
+
+// Everything a Load All may change, as one text per value.
+QStringList loadableState(Rig& rig)
+{
+    SetupModel& s = rig.setup;
+    const Controller& c = rig.controller;
+    QStringList out{s.code.text(), s.flash.text(), s.soundFile.text(), s.fileLabel.text(), s.portName,
+                    s.inputLabelColour, s.outputLabelColour, s.soundPath, s.programPath, s.codePath,
+                    QStringLiteral("disabled %1 notice %2").arg(s.outputsDisabled).arg(rig.session.portMenu().outputsDisabledNoticeShown()),
+                    QStringLiteral("high %1 byte %2 saved %3").arg(s.inputsActiveHigh).arg(s.outputByte).arg(s.programSaved),
+                    QStringLiteral("port %1 lpt %2 lamps %3").arg(c.state().portAddress).arg(c.checkedLpt()).arg(c.outputLamps()),
+                    rig.session.tester().inputSenseText(), rig.session.tester().outputsCaption()};
+    for (int k = 1; k <= 4; ++k)
+        out << s.timerPresets[static_cast<std::size_t>(k)].text() << s.counterPresets[static_cast<std::size_t>(k)].text();
+    for (int k = 1; k <= 5; ++k)
+        out << s.messages[static_cast<std::size_t>(k)].text() << s.inputLabels[static_cast<std::size_t>(k)].text()
+            << s.inputCaptions[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= 8; ++k) {
+        const auto n = static_cast<std::size_t>(k);
+        out << s.outputLabels[n].text() << s.outputCaptions[n] << s.calendar.dateOn[n].text() << s.calendar.dateOff[n].text()
+            << s.calendar.dayStart[n].text() << s.calendar.dayMinutes[n].text()
+            << QString::number(s.calendar.latch[n].checked());
+    }
+    out << rig.logTexts();
+    return out;
+}
+
+TEST_F(FileCommandsTest, ALoadAllThatIsRefusedChangesNothing)
+{
+    // A set-up of its own: outputs disabled or not, a label, a preset, code.
+    writeFile(at("mine.cde"), "input 1 out 2");
+    writeFile(at("theirs.cde"), "input 3 out 4");
+    const QByteArray theirs = "[Zendrell]\r\nPort=LPT1\r\nOutputs=5\r\nInputs=0\r\nLabel1=Pump\r\nTimer1=250\r\n"
+                              "Event1=full\r\nProgram=theirs.cde\r\n[Extended]\r\nDate3=1\r\n";
+    struct Case {
+        const char* key;
+        const char* value;
+        QString box;
+    };
+    const Case cases[] = {
+        {"INLabel", "foo", QStringLiteral("'foo' is not a valid integer value.")},
+        {"OUTLabel", "sky", QStringLiteral("'sky' is not a valid integer value.")},
+        {"Port", "COM1", QStringLiteral("'COM1' is not a valid integer value.")},
+        {"Program", "gone.cde", QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(at("gone.cde"))},
+    };
+    for (const bool disabled : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.box.toStdString() + (disabled ? ", outputs disabled" : ""));
+            Rig fresh;
+            fresh.session.files().setFileDialogs(&fileDialogs);
+            fresh.setup.code.set(QStringLiteral("input 1 out 2"));
+            fresh.setup.programPath = at("mine.prg");
+            fresh.setup.timerPresets[1].set(QStringLiteral("700"));
+            fresh.setup.inputLabels[2].set(QStringLiteral("Door"));
+            fresh.session.window().copyLabelsToCaptions();
+            if (disabled)
+                fresh.session.portMenu().toggleOutputsDisabled();
+            fresh.controller.writeStamped(QStringLiteral("Started"), EventLog::DefaultLimit);
+            fresh.setup.programSaved = true;
+            // The file disagrees on every key it holds; one of them cannot be
+            // taken.
+            QByteArray text = theirs;
+            text.replace("Outputs=5", disabled ? "Debug=0\r\nOutputs=5" : "Debug=1\r\nOutputs=5");
+            IniDocument doc = IniDocument::parse(QString::fromUtf8(text));
+            doc.writeText(QStringLiteral("Zendrell"), QString::fromLatin1(c.key), QString::fromLatin1(c.value));
+            writeFile(at("theirs.prg"), doc.toString().toUtf8());
+            const QStringList before = loadableState(fresh);
+            const long writes = fresh.port.writes;
+
+            fileDialogs.answers = {at("theirs.prg")};
+            fresh.session.files().loadAll();
+            EXPECT_EQ(fresh.dialogs.texts(), QStringList{c.box});
+            EXPECT_EQ(loadableState(fresh), before);
+            EXPECT_EQ(fresh.port.writes, writes);
+            // The port does what the tick says.
+            fresh.controller.testerDecimal().set(QStringLiteral("12"));
+            fresh.session.tester().sendDecimal();
+            EXPECT_EQ(fresh.data(), disabled ? 0 : 12);
+            EXPECT_EQ(fresh.session.portMenu().outputsDisabledNoticeShown(), disabled);
+        }
+    }
+}
+
+TEST_F(FileCommandsTest, LoadAllKeepsTheOutputByteTheLampsShow)
+{
+    writeFile(at("five.prg"), "[Zendrell]\r\nOutputs=5\r\n");
+    for (const int shown : {0, 3}) {
+        SCOPED_TRACE(shown);
+        Rig fresh;
+        fresh.session.files().setFileDialogs(&fileDialogs);
+        fresh.session.files().setPlaces({at("zendrell.ini"), folder});
+        fresh.controller.testerDecimal().set(QString::number(shown));
+        fresh.session.tester().sendDecimal();
+        ASSERT_EQ(fresh.controller.outputLamps(), shown);
+        fileDialogs.answers = {at("five.prg")};
+        fresh.session.files().loadAll();
+        ASSERT_TRUE(fresh.dialogs.boxes.empty());
+        EXPECT_EQ(fresh.setup.outputByte, shown);
+        EXPECT_EQ(fresh.controller.outputLamps(), shown);
+        EXPECT_EQ(fresh.data(), shown);
+        // What is saved and what closing asks about is that byte too.
+        fileDialogs.answers = {at("saved.prg")};
+        fresh.setup.code.set(QStringLiteral("out 1"));
+        ASSERT_EQ(fresh.session.files().saveAll(), FileCommands::SaveOutcome::Saved);
+        EXPECT_EQ(keyOf(at("saved.prg"), QStringLiteral("Zendrell"), QStringLiteral("Outputs")), QString::number(shown));
+        fresh.setup.programSaved = true;
+        fresh.dialogs.boxes.clear();
+        fresh.session.window().requestClose();
+        EXPECT_EQ(fresh.dialogs.texts().contains(QStringLiteral("Reset Output Port to zero before closing?")), shown != 0);
     }
 }
 

@@ -18,16 +18,15 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <random>
 #include <sched.h>
 #include <set>
 #include <sys/mount.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -303,15 +302,50 @@ TEST_F(SaveFaultsTest, ARefusedSaveShowsItsBoxAndLeavesEveryPreviousFileAsItWas)
     EXPECT_GE(tried, 6);
 }
 
-// A child saves over and over, alternating two versions of the program, and
-// is killed with SIGKILL at a different moment of a save in every round.
-// Each file must then hold, byte for byte, one of the versions it can have:
-// the previous one or one of the two saved ones.
+// Runs a traced child (stopped by its own SIGSTOP, see below) until its
+// `killAt`-th system call (from 1), which it never makes: SIGKILL comes at
+// that call's entry. Returns the calls the child began before it was killed,
+// or all it made when it ended first. Between system calls a process changes
+// nothing on disk, so killing at each of them in turn meets every state its
+// save can leave.
+int runTracedUntilCall(pid_t child, int killAt)
+{
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGSTOP)
+        return -1;
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    int calls = 0;
+    bool inCall = false;
+    int signal = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, child, nullptr, reinterpret_cast<void*>(static_cast<long>(signal))) != 0)
+            return -1;
+        signal = 0;
+        if (::waitpid(child, &status, 0) != child)
+            return -1;
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            return calls;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) {
+            inCall = !inCall;
+            if (inCall && ++calls == killAt) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                return calls;
+            }
+        } else {
+            signal = WSTOPSIG(status); // the child's own signal, passed on
+        }
+    }
+}
+
+// A child saves one version of the program over another and is killed with
+// SIGKILL at one system call of that save after the other, from its first to
+// past its last. Each file must then hold, byte for byte, one of the versions
+// it can have: the previous one or one of the two saved ones.
 TEST(SaveKilled, ASaveKilledAtAnyMomentLeavesEachFileWholeOldOrNew)
 {
     // In memory where the system has a memory file system: the saves (and
-    // their syncs) are short there, so the rounds can be many. The kills
-    // spread over a whole save either way.
+    // their syncs) are short there.
     QTemporaryDir dir(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/zendrell-save-XXXXXX")
                                                                  : QDir::tempPath() + QStringLiteral("/zendrell-save-XXXXXX"));
     ASSERT_TRUE(dir.isValid());
@@ -330,7 +364,7 @@ TEST(SaveKilled, ASaveKilledAtAnyMomentLeavesEachFileWholeOldOrNew)
     // The versions every file can have, from saves that were not killed. The
     // program file names its folder: the same one as below.
     std::map<QString, std::set<QByteArray>> versions;
-    QByteArray codeOfParity[2];
+    std::map<QString, QByteArray> saved[2];
     putPrevious(folder);
     {
         for (const QString& name : names)
@@ -338,9 +372,10 @@ TEST(SaveKilled, ASaveKilledAtAnyMomentLeavesEachFileWholeOldOrNew)
         SavingSession session(folder);
         for (int round = 0; round < 4; ++round) {
             saveVersion(session, folder, round);
-            for (const QString& name : names)
+            for (const QString& name : names) {
                 versions[name].insert(bytesOf(QDir(folder).filePath(name)));
-            codeOfParity[round % 2] = bytesOf(QDir(folder).filePath(QStringLiteral("plant.cde")));
+                saved[round % 2][name] = bytesOf(QDir(folder).filePath(name));
+            }
         }
         ASSERT_EQ(session.rig.dialogs.texts(), QStringList());
         // The old one and the two saved ones; the settings file names the same
@@ -351,70 +386,72 @@ TEST(SaveKilled, ASaveKilledAtAnyMomentLeavesEachFileWholeOldOrNew)
     }
     putPrevious(folder);
 
-    std::mt19937 random(20260601);
-    std::uniform_real_distribution<double> moment(0.0, 1.0);
-    int killedBeforeACommit = 0, killedAfterOne = 0;
-    constexpr int Rounds = 60;
-    for (int round = 0; round < Rounds; ++round) {
-        int ready[2];
-        ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    // The child: one save of the even version, whole, then the odd one under
+    // the tracer. It stops itself in between, so that the calls counted are
+    // the odd save's alone.
+    const auto startChild = [&]() -> pid_t {
         const pid_t child = ::fork();
+        if (child != 0)
+            return child;
+        rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        SavingSession session(folder);
+        saveVersion(session, folder, 0);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(3);
+        ::raise(SIGSTOP);
+        saveVersion(session, folder, 1);
+        ::_exit(0);
+    };
+
+    // How many calls the odd save makes, to its exit.
+    const pid_t counted = startChild();
+    ASSERT_GE(counted, 0);
+    const int calls = runTracedUntilCall(counted, 0);
+    ASSERT_GT(calls, 3) << "the save could not be traced (is ptrace refused here?)";
+    int status = 0;
+    ::waitpid(counted, &status, 0);
+
+    // Which version each file had as each kill left it: 0 even (before the
+    // save), 1 odd (saved), per file in the order of `names`.
+    std::set<QString> outcomes;
+    for (int killAt = 1; killAt <= calls; ++killAt) {
+        putPrevious(folder);
+        const pid_t child = startChild();
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            rlimit noCore{0, 0};
-            ::setrlimit(RLIMIT_CORE, &noCore);
-            SavingSession session(folder);
-            ::close(ready[0]);
-            // A first save warms the fresh process up (under a sanitizer its
-            // first touches of memory cost more than a save); the second
-            // tells how long a save takes here. Then the kill may come.
-            saveVersion(session, folder, round);
-            const auto begin = std::chrono::steady_clock::now();
-            saveVersion(session, folder, round + 1);
-            const std::int64_t saveNs = (std::chrono::steady_clock::now() - begin).count();
-            if (::write(ready[1], &saveNs, sizeof saveNs) != sizeof saveNs)
-                ::_exit(2);
-            for (int i = round + 2;; ++i)
-                saveVersion(session, folder, i);
-        }
-        ::close(ready[1]);
-        std::int64_t saveNs = 0;
-        ASSERT_EQ(::read(ready[0], &saveNs, sizeof saveNs), static_cast<ssize_t>(sizeof saveNs));
-        ::close(ready[0]);
-        // The moment of the kill, somewhere in the next two saves, is all the
-        // wait picks: the outcome is checked the same way whenever it comes.
-        const auto killAt = std::chrono::steady_clock::now()
-                            + std::chrono::nanoseconds(static_cast<std::int64_t>(moment(random) * 2.0 * static_cast<double>(saveNs)));
-        while (std::chrono::steady_clock::now() < killAt) {
-        }
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "round " << round << ": " << status;
+        // A save may make a call or two fewer than the one counted (the
+        // memory allocator's): the child may end before the kill.
+        const int made = runTracedUntilCall(child, killAt);
+        ASSERT_GE(made, 0);
+        if (made < killAt)
+            ::waitpid(child, &status, 0);
+        QString outcome;
         for (const QString& name : names) {
             const QByteArray now = bytesOf(QDir(folder).filePath(name));
-            ASSERT_TRUE(versions[name].count(now)) << "round " << round << ": " << name.toStdString()
-                                                   << " is torn: " << now.toStdString() << "\nknown:\n" << QByteArrayList(versions[name].begin(), versions[name].end()).join("\n----\n").toStdString();
+            ASSERT_TRUE(versions[name].count(now))
+                << "killed at call " << killAt << ": " << name.toStdString() << " is torn: " << now.toStdString();
+            outcome += now == saved[1][name] ? u'1' : now == saved[0][name] ? u'0' : u'?';
         }
-        // The timed save left the other round's version; a later save, this one's.
-        if (bytesOf(QDir(folder).filePath(QStringLiteral("plant.cde"))) == codeOfParity[(round + 1) % 2])
-            ++killedBeforeACommit;
-        else
-            ++killedAfterOne;
+        outcomes.insert(outcome);
+        // A temporary file a killed save leaves behind has a name of its own,
+        // which the file dialogs' filters do not offer and no load reads. It
+        // goes before the next kill: every child, forked from this process,
+        // draws the same temporary names, and a name taken already is
+        // refused.
+        for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+            if (names.contains(name))
+                continue;
+            EXPECT_FALSE(name.endsWith(QStringLiteral(".prg")) || name.endsWith(QStringLiteral(".cde"))
+                         || name.endsWith(QStringLiteral(".log")) || name.endsWith(QStringLiteral(".ini")))
+                << name.toStdString();
+            QFile::remove(QDir(folder).filePath(name));
+        }
     }
-    // The kills met the saves at different moments.
-    EXPECT_GT(killedBeforeACommit, 0);
-    EXPECT_GT(killedAfterOne, 0);
-
-    // A temporary file a killed save leaves behind has a name of its own,
-    // which the file dialogs' filters do not offer and no load reads.
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        if (names.contains(name))
-            continue;
-        EXPECT_FALSE(name.endsWith(QStringLiteral(".prg")) || name.endsWith(QStringLiteral(".cde"))
-                     || name.endsWith(QStringLiteral(".log")) || name.endsWith(QStringLiteral(".ini")))
-            << name.toStdString();
-    }
+    // Program file, code file, settings file (which names the same program
+    // either way): the kills met the save before its first commit, between
+    // the program file's and the code file's, and after its last, and
+    // nowhere else.
+    EXPECT_EQ(outcomes, (std::set<QString>{QStringLiteral("001"), QStringLiteral("101"), QStringLiteral("111")}));
 }
 
 } // namespace

@@ -8,6 +8,8 @@ namespace zendrell::test {
 // yield names what it counts. A rule line yields when it opens, at every
 // splitting step (its blanks + 1), at every evaluation step, at every point it
 // reads or drives, and when it ends; a scan yields once more at its end.
+// These are the counts of a scan that runs whole: a scan halted by Stop (or
+// a completed close) makes no yield after the one it was halted in.
 constexpr long LineOpenYields = 1;
 constexpr long EndOfScanYields = 1;
 

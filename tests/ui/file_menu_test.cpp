@@ -1,5 +1,6 @@
 #include "window_rig.h"
 
+#include "ui/pages/controller_page.h"
 #include "ui/pages/labels_events_page.h"
 
 #include <QApplication>
@@ -176,6 +177,36 @@ TEST_F(FileMenuTest, ClosingAsksBelowTheWindowCornerAndCancelKeepsTheWindow)
     EXPECT_EQ(rig->data(), 0);
     EXPECT_TRUE(bytesOf("end.prg").contains("\r\nOutputs=0\r\n"));
     EXPECT_EQ(bytesOf("end.cde"), QByteArray("out 1"));
+}
+
+TEST_F(FileMenuTest, AfterARefusedLoadAllTheTickTheNoticeAndThePortAgree)
+{
+    w.show();
+    writeFile("p.cde", "input 1 out 2");
+    for (const bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled ? "outputs disabled" : "outputs enabled");
+        if (s.outputsDisabled != disabled)
+            w.disableOutputsAction()->trigger();
+        // The file says the opposite, and its label colour does not read.
+        writeFile("p.prg", QByteArray("[Zendrell]\r\nDebug=") + (disabled ? "0" : "1")
+                               + "\r\nLabel1=Pump\r\nINLabel=foo\r\nProgram=p.cde\r\n");
+        rig->boxes.clear();
+        rig->fileAnswers = {at("p.prg")};
+        w.fileAction(0)->trigger(); // Load All
+        ASSERT_EQ(rig->boxes.size(), 1u);
+        EXPECT_EQ(rig->boxes[0].text, QStringLiteral("'foo' is not a valid integer value."));
+        for (int step = 0; step < 2; ++step) {
+            EXPECT_EQ(s.outputsDisabled, disabled);
+            EXPECT_EQ(w.disableOutputsAction()->isChecked(), disabled);
+            EXPECT_EQ(w.controllerPage()->outputsDisabledLabel()->isVisible(), disabled);
+            w.lpt1Action()->trigger(); // no tick appears by itself
+        }
+        EXPECT_TRUE(w.controllerPage()->inputLabel(1)->text() != QStringLiteral("Pump"));
+        // Entering the page paints the labels without a box.
+        w.tabs()->setCurrentIndex(static_cast<int>(Page::TimersCounters));
+        w.tabs()->setCurrentIndex(static_cast<int>(Page::Controller));
+        EXPECT_EQ(rig->boxes.size(), 1u);
+    }
 }
 
 TEST_F(FileMenuTest, ARunGoesOnWhenClosingIsCancelled)

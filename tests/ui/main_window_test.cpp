@@ -2,8 +2,10 @@
 
 #include "ui/dialogs/about_box.h"
 #include "ui/widgets/clip_widget.h"
+#include "ui/pages/daily_page.h"
 #include "ui/pages/dates_page.h"
 #include "ui/pages/controller_page.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/event_log_view.h"
 #include "ui/widgets/header_strip.h"
 #include "ui/pages/labels_events_page.h"
@@ -157,6 +159,32 @@ TEST_F(MainWindowTest, TypedRuleRunsLowerCasedAndStops)
     EXPECT_FALSE(w.codeEditor()->isReadOnly());
     EXPECT_TRUE(w.fileMenu()->menuAction()->isEnabled());
     EXPECT_FALSE(w.controllerPage()->strip()->runWheel()->isPlaying());
+}
+
+TEST_F(MainWindowTest, ARunEndedByATimeThatDoesNotReadLooksEnded)
+{
+    w.show();
+    // A start time that is no time (from a program file, say) on the Daily
+    // Events page.
+    w.tabs()->setCurrentIndex(static_cast<int>(Page::DailyEvents));
+    s.calendar.dayStart[1].set(QStringLiteral("25:99"));
+    ASSERT_EQ(w.dailyPage()->startField(1)->text(), QStringLiteral("25:99"));
+    w.tabs()->setCurrentIndex(static_cast<int>(Page::Controller));
+    s.code.set(QStringLiteral("input 1 out 1"));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        rig->boxes.clear();
+        clickRun();
+        ASSERT_EQ(rig->boxes.size(), 1u);
+        EXPECT_EQ(rig->boxes[0].text, QStringLiteral("'25:99' is not a valid time."));
+        EXPECT_EQ(rig->logTexts().mid(0, 2 * run).last(), QStringLiteral("Stopped"));
+        EXPECT_TRUE(w.runButton()->isEnabled());
+        EXPECT_FALSE(w.stopButton()->isEnabled());
+        EXPECT_FALSE(w.codeEditor()->isReadOnly());
+        EXPECT_TRUE(w.fileMenu()->menuAction()->isEnabled());
+        EXPECT_FALSE(w.controllerPage()->strip()->runWheel()->isPlaying());
+        EXPECT_TRUE(w.scanRateLabel()->isHidden());
+    }
 }
 
 TEST_F(MainWindowTest, LampsFollowThePort)
@@ -441,6 +469,38 @@ TEST_F(MainWindowTest, EnteringTheControllerPageSwitchesOutputsOffAndCopiesLabel
     EXPECT_EQ(lamps(true), 0);
     EXPECT_EQ(w.controllerPage()->inputLabel(2)->text(), QStringLiteral("Door open"));
     EXPECT_EQ(w.controllerPage()->outputLabel(8)->text(), QStringLiteral("Siren"));
+}
+
+TEST_F(MainWindowTest, EachLampTellsItsPointAndPinAndAnEmptyCaptionShowsTheNumber)
+{
+    w.show();
+    ui::ControllerPage* page = w.controllerPage();
+    const int inputPins[] = {15, 13, 12, 10, 11};
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(page->inputLamp(n)->toolTip(), QStringLiteral("Input %1 \u2014 pin %2").arg(n).arg(inputPins[n - 1]));
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_EQ(page->outputLamp(n)->toolTip(), QStringLiteral("Output %1 \u2014 D%2, pin %3").arg(n).arg(n - 1).arg(n + 1));
+    EXPECT_EQ(page->inputLamp(1)->toolTip(), QStringLiteral("Input 1 \u2014 pin 15"));
+    EXPECT_EQ(page->outputLamp(3)->toolTip(), QStringLiteral("Output 3 \u2014 D2, pin 4"));
+
+    auto* caption = dynamic_cast<ui::ElidedLabel*>(page->outputLabel(3));
+    ASSERT_TRUE(caption);
+    // No label: the point number, and the lamp's hint on the caption too.
+    EXPECT_TRUE(caption->text().isEmpty());
+    EXPECT_EQ(caption->shownText(), QStringLiteral("3"));
+    EXPECT_EQ(caption->toolTip(), QStringLiteral("Output 3 \u2014 D2, pin 4"));
+    const QImage withNumber = caption->grab().toImage();
+    caption->setPlaceholderText(QString());
+    EXPECT_NE(caption->grab().toImage(), withNumber); // the number is painted
+    caption->setPlaceholderText(QStringLiteral("3"));
+    // A label takes the number's place; the program file keeps only the label.
+    w.tabs()->setCurrentIndex(static_cast<int>(Page::LabelsEvents));
+    QTest::keyClicks(w.labelsEventsPage()->outputLabel(3), QStringLiteral("Fan"));
+    w.tabs()->setCurrentIndex(static_cast<int>(Page::Controller));
+    EXPECT_EQ(caption->shownText(), QStringLiteral("Fan"));
+    EXPECT_EQ(caption->toolTip(), QStringLiteral("Fan"));
+    EXPECT_EQ(s.outputCaptions[3], QStringLiteral("Fan"));
+    EXPECT_EQ(s.outputCaptions[4], QString());
 }
 
 TEST_F(MainWindowTest, EnteringTheCalendarPagesRunsTheirEntryRules)

@@ -1,5 +1,6 @@
 #include "controller_page.h"
 
+#include "tester/pin_help.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/event_log_view.h"
 #include "ui/widgets/header_strip.h"
@@ -88,6 +89,12 @@ QFrame* ControllerPage::makePanel(int rows, std::array<Lamp*, 9>& lamps, std::ar
         label->setFixedWidth(std::max(153, fm.averageCharWidth() * 20));
         label->setMinimumHeight(std::max(17, fm.height() + 2));
         label->setAutoFillBackground(true);
+        // Which point and which pin: the lamps carry no number of their own,
+        // and an empty caption shows the point number.
+        const QString hint = lampName == QLatin1String("inputLamp") ? PinHelp::inputLamp(n) : PinHelp::outputLamp(n);
+        lamp->setToolTip(hint);
+        label->setPlaceholderText(QString::number(n));
+        label->setToolTip(hint);
         grid->addWidget(lamp, n - 1, 0, Qt::AlignVCenter);
         grid->addWidget(label, n - 1, 1);
         lamps[static_cast<std::size_t>(n)] = lamp;
@@ -106,20 +113,20 @@ void ControllerPage::setOutputLamps(std::uint8_t bits)
     showBits(outLamps_, 8, bits);
 }
 
-static void showCaption(QLabel* label, const QString& text)
+static void showCaption(QLabel* label, const QString& text, const QString& hint)
 {
     label->setText(text);
-    label->setToolTip(text);
+    label->setToolTip(text.isEmpty() ? hint : text);
 }
 
 void ControllerPage::setInputCaption(int n, const QString& text)
 {
-    showCaption(inLabels_[static_cast<std::size_t>(n)], text);
+    showCaption(inLabels_[static_cast<std::size_t>(n)], text, PinHelp::inputLamp(n));
 }
 
 void ControllerPage::setOutputCaption(int n, const QString& text)
 {
-    showCaption(outLabels_[static_cast<std::size_t>(n)], text);
+    showCaption(outLabels_[static_cast<std::size_t>(n)], text, PinHelp::outputLamp(n));
 }
 
 void ControllerPage::setInputLabelColour(int n, const QColor& colour)

@@ -21,12 +21,19 @@ bool ElidedLabel::elided() const
     return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
 
+void ElidedLabel::setPlaceholderText(const QString& text)
+{
+    placeholder_ = text;
+    update();
+}
+
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRect area = contentsRect();
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    const QString shown = fontMetrics().elidedText(shownText(), Qt::ElideRight, area.width());
+    const QPalette::ColorRole role = text().isEmpty() ? QPalette::PlaceholderText : foregroundRole();
+    style()->drawItemText(&painter, area, static_cast<int>(alignment()), palette(), isEnabled(), shown, role);
 }
 
 } // namespace zendrell::ui

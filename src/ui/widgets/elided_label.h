@@ -13,9 +13,17 @@ public:
     QSize minimumSizeHint() const override;
     // Whether the text is shown cut.
     bool elided() const;
+    // Shown, muted, while the text is empty.
+    void setPlaceholderText(const QString& text);
+    const QString& placeholderText() const { return placeholder_; }
+    // What is painted: the text, or the placeholder while there is none.
+    QString shownText() const { return text().isEmpty() ? placeholder_ : text(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString placeholder_;
 };
 
 } // namespace zendrell::ui

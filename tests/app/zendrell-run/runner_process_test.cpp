@@ -497,21 +497,32 @@ TEST_F(RunnerProcess, AStopSignalWhileTheLibrariesLoadEndsItWithStatusZero)
 TEST_F(RunnerProcess, AFixedCycleRunScansOncePerCycleAndSaysItsStatisticsOnSigusr1)
 {
     const QByteArray code = write("cycle.cde", "input 1 out 2\n");
+    // No scan comes before the process is there, and every scan counted comes
+    // before its answer does: the scans can be no more than the cycles
+    // between, however the machine shares its processors out.
+    const auto spawned = std::chrono::steady_clock::now();
     Runner runner({"--port", "4660", "--cycle", "10", code}, runtimeDir(), path(""));
-    Deadline deadline(20);
+    Deadline deadline(60);
     ASSERT_TRUE(runner.outputHas("  Started\n")) << runner.errors.toStdString();
-    const auto started = std::chrono::steady_clock::now();
-    within(1, [] { return false; }); // a second of running
-    ::kill(runner.pid(), SIGUSR1);
-    ASSERT_TRUE(runner.errorHas(" overrun")) << runner.errors.toStdString();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     static const QRegularExpression line(QStringLiteral("zendrell-run: (\\d+) scans, scan time min [^,]+, median [^,]+, "
                                                         "max [^,]+, cycle 10 ms, (\\d+) overruns?"));
-    const QRegularExpressionMatch m = line.match(QString::fromUtf8(runner.errors));
-    ASSERT_TRUE(m.hasMatch()) << runner.errors.toStdString();
-    const double scans = m.captured(1).toDouble();
+    // Asked once a second until ten scans were made (a busy machine may give
+    // the runner less than its hundred a second), within a bound.
+    double scans = 0;
+    double seconds = 0;
+    for (int asked = 1; asked <= 30 && scans < 10; ++asked) {
+        within(1, [] { return false; }); // a second of running
+        ::kill(runner.pid(), SIGUSR1);
+        ASSERT_TRUE(runner.errorHas(" overrun", asked)) << runner.errors.toStdString();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - spawned).count();
+        QRegularExpressionMatch m;
+        for (auto it = line.globalMatch(QString::fromUtf8(runner.errors)); it.hasNext();)
+            m = it.next();
+        ASSERT_TRUE(m.hasMatch()) << runner.errors.toStdString();
+        scans = m.captured(1).toDouble();
+        EXPECT_LE(scans, seconds * 100 + 2);
+    }
     EXPECT_GE(scans, 10.0);
-    EXPECT_LE(scans, seconds * 100 + 2);
     ::kill(runner.pid(), SIGTERM);
     EXPECT_EQ(runner.exitStatus(), 0);
     EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();

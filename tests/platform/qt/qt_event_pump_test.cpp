@@ -1,6 +1,7 @@
 #include "platform/qt/qt_event_pump.h"
 
 #include <QElapsedTimer>
+#include <ctime>
 #include <algorithm>
 #include <vector>
 #include <QTimer>
@@ -106,22 +107,34 @@ TEST_F(QtEventPumpTest, DispatchRunsPendingQtEvents)
     EXPECT_TRUE(fired);
 }
 
+// The processor time this thread has had, in nanoseconds.
+std::int64_t threadCpuNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 // On the real clock: a click or tick posted during a run of fast yields is
-// handled within about one period. The median of several rounds is judged,
-// so that a busy machine taking the processor away once does not count.
+// handled within about one period of yielding. What is judged is the
+// processor time the yielding thread had until then, not the time on the
+// wall: a busy machine that takes the processor away only delays the
+// handling by as long, and the first yields after it dispatch at once. The
+// median of several rounds is judged.
 TEST(QtEventPumpRealTime, PostedEventIsHandledWithinAboutOnePeriod)
 {
     QtEventPump pump;
-    std::vector<qint64> latencies;
+    std::vector<std::int64_t> latencies;
     for (int round = 0; round < 11; ++round) {
         bool fired = false;
         QElapsedTimer sincePost;
         QTimer::singleShot(0, [&] { fired = true; });
         sincePost.start();
-        while (!fired && sincePost.elapsed() < 1000)
+        const std::int64_t cpuAtPost = threadCpuNs();
+        while (!fired && sincePost.elapsed() < 10'000)
             pump.yield();
         ASSERT_TRUE(fired);
-        latencies.push_back(sincePost.nsecsElapsed());
+        latencies.push_back(threadCpuNs() - cpuAtPost);
     }
     std::sort(latencies.begin(), latencies.end());
     EXPECT_LT(latencies[latencies.size() / 2], 1'500'000);

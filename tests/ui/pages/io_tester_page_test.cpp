@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -137,6 +139,40 @@ TEST_F(IoTesterPageTest, KeyFiltersAndLengthsOfTheByteFields)
     QTest::keyClicks(hex, QStringLiteral("a9"));
     EXPECT_EQ(hex->text(), QStringLiteral("FA"));
     EXPECT_EQ(c.testerHex().text(), QStringLiteral("FA"));
+}
+
+TEST_F(IoTesterPageTest, TheByteFieldsTakeTheEditingShortcutsAndFilterWhatIsPasted)
+{
+    struct Case {
+        QLineEdit* edit;
+        Field& field;
+        const char* before;
+        const char* pasted;
+        const char* after;
+    };
+    const Case cases[] = {
+        {page->decimalField(), c.testerDecimal(), "4", "1x2 3\b", "123"},
+        {page->hexField(), c.testerHex(), "04", "a-f\tg", "AF"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pasted);
+        k.field.set(QString::fromLatin1(k.before));
+        w.flushView();
+        ASSERT_EQ(k.edit->text(), QString::fromLatin1(k.before));
+        k.edit->setFocus();
+        k.edit->deselect();
+        QTest::keyClick(k.edit, Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(k.edit->selectedText(), QString::fromLatin1(k.before));
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(k.pasted));
+        QTest::keyClick(k.edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(k.edit->text(), QString::fromLatin1(k.after));
+        EXPECT_EQ(k.field.text(), QString::fromLatin1(k.after));
+        // The context menu's Paste: the same filter.
+        k.edit->selectAll();
+        k.edit->del();
+        k.edit->paste();
+        EXPECT_EQ(k.edit->text(), QString::fromLatin1(k.after));
+    }
 }
 
 // A run commits the output byte at every real output line, and the byte
