@@ -2,8 +2,12 @@
 // and the I/O tester's input polling in passes per second.
 #include "support/memory_port.h"
 #include "session/session.h"
+#include "fieldbus/modbus_client_requests.h"
+#include "platform/net/modbus_module_port.h"
+#include "platform/net/modbus_module_tcp_link.h"
 #include "platform/net/modbus_server.h"
 #include "platform/net/mqtt_client.h"
+#include "platform/port/simulated_port.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_timer_service.h"
 #include "modbus_client.h"
@@ -19,7 +23,12 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace zendrell;
 
@@ -166,22 +175,111 @@ private:
     std::unique_ptr<MqttClient> client_;
 };
 
+// A Modbus/TCP I/O module on loopback, on a thread of its own: it answers
+// every read of its five inputs with another value (inputs 1 and 3 on, then
+// off), so that each poll changes the outputs and a write follows, and every
+// write as done.
+class AnsweringModule {
+public:
+    AnsweringModule()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 1) != 0
+            || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            qFatal("the module cannot listen");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~AnsweringModule()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        if (const int c = connection_.load(); c >= 0)
+            ::shutdown(c, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    std::uint16_t port() const { return port_; }
+    std::int64_t requests() const { return requests_.load(); }
+
+private:
+    void serve()
+    {
+        const int c = ::accept(listener_, nullptr, nullptr);
+        if (c < 0)
+            return;
+        connection_ = c;
+        const int on = 1;
+        ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ModbusFrameReader reader;
+        char buffer[512];
+        bool inputsOn = false;
+        for (;;) {
+            const ssize_t n = ::recv(c, buffer, sizeof buffer, 0);
+            if (n <= 0 || !reader.take(QByteArrayView(buffer, n)))
+                break;
+            for (ModbusFrame& f : reader.takeFrames()) {
+                ++requests_;
+                ModbusPdu answer{f.pdu.functionCode, f.pdu.data.left(4)};
+                if (f.pdu.functionCode == static_cast<std::uint8_t>(ModbusFunction::ReadDiscreteInputs)) {
+                    inputsOn = !inputsOn;
+                    answer.data = QByteArray::fromHex(inputsOn ? "0105" : "0100");
+                }
+                const QByteArray bytes = modbusTcpFrame({f.transaction, f.unit, answer});
+                if (::send(c, bytes.constData(), static_cast<std::size_t>(bytes.size()), MSG_NOSIGNAL) != bytes.size())
+                    break;
+            }
+        }
+        connection_ = -1;
+        ::close(c);
+    }
+
+    int listener_ = -1;
+    std::atomic<int> connection_{-1};
+    std::uint16_t port_ = 0;
+    std::atomic<std::int64_t> requests_{0};
+    std::thread thread_;
+};
+
+// The controller's port served by one backend, as LinuxPort serves the
+// selected one.
+class BackendPort final : public PortIo {
+public:
+    explicit BackendPort(PortBackend& backend) : backend_(backend) {}
+    std::uint8_t portIn(std::uint16_t address) override { return backend_.in(address - base_); }
+    void portOut(std::uint16_t address, std::uint8_t value) override { backend_.out(address - base_, value); }
+    void selectBase(std::uint16_t base) override { base_ = base; }
+
+private:
+    PortBackend& backend_;
+    std::uint16_t base_ = 0;
+};
+
 // modbusRate: -1 no server; else the server listens, with a client polling
 // that many times a second.
 // changingInputs: inputs 1 and 3 change at every scan; traced: the trace
 // recorder (as the window has it) records every change.
 // mqtt: -1 none; 0 input 4 changing without a client; 1 input 4 changing
 // with a connected MQTT client.
+// backend: the port's backend in place of the memory port.
 void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbusRate = -1,
-             bool changingInputs = false, bool traced = false, int mqtt = -1)
+             bool changingInputs = false, bool traced = false, int mqtt = -1, PortBackend* backend = nullptr,
+             QtTimerService* backendTimers = nullptr)
 {
     MemoryPort port;
+    std::optional<BackendPort> served;
+    if (backend)
+        served.emplace(*backend);
     SystemClock clock;
-    QtTimerService timers;
+    QtTimerService ownTimers;
+    QtTimerService& timers = backendTimers ? *backendTimers : ownTimers;
     NullSound sound;
     NoDialogs dialogs;
     StoppingPump pump(inner);
-    Session session(Services{port, clock, pump, timers, sound, dialogs});
+    Session session(Services{served ? static_cast<PortIo&>(*served) : port, clock, pump, timers, sound, dialogs});
     Controller& controller = session.controller();
     pump.controller = &controller;
     if (changingInputs)
@@ -236,6 +334,31 @@ void qtPumpMqtt(benchmark::State& state)
 {
     QtEventPump qt;
     runScan(state, &qt, true, -1, false, false, static_cast<int>(state.range(0)));
+}
+void qtPumpSimulatedPort(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    SystemClock clock;
+    SimulatedPort simulated(632, SimulatedPortPlace{folder.path() + QStringLiteral("/zendrell"), ::geteuid()}, clock);
+    QtEventPump qt;
+    runScan(state, &qt, true, -1, false, false, -1, &simulated);
+}
+// A Modbus/TCP module polled every range(0) ms, its inputs changing at every
+// poll, each change written back.
+void qtPumpModule(benchmark::State& state)
+{
+    AnsweringModule module;
+    QtTimerService timers;
+    ModbusModuleConfig config;
+    config.host = QStringLiteral("127.0.0.1");
+    config.port = module.port();
+    config.pollMs = static_cast<int>(state.range(0));
+    ModbusModulePort port(config, timers, std::make_unique<ModbusModuleTcpLink>());
+    QtEventPump qt;
+    runScan(state, &qt, true, -1, false, false, -1, &port, &timers);
+    if (port.failing())
+        state.SkipWithError(qPrintable(port.failure()));
+    state.counters["module_requests"] = static_cast<double>(module.requests());
 }
 
 // Forwards every yield to an inner pump and ends the polling after a number
@@ -313,6 +436,10 @@ BENCHMARK(qtPump)->Name("BM_Scan/qt_pump")->Unit(benchmark::kMillisecond);
 BENCHMARK(qtPumpModbus)->Name("BM_Scan/qt_pump_modbus")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 // Inputs changing, without (0) and with (1) an MQTT client connected to a broker.
 BENCHMARK(qtPumpMqtt)->Name("BM_Scan/qt_pump_mqtt")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// The port's backend: the simulated port's file, and a Modbus/TCP module on
+// loopback polled every 10 or 2 ms.
+BENCHMARK(qtPumpSimulatedPort)->Name("BM_Scan/qt_pump_simulated_port")->Unit(benchmark::kMillisecond);
+BENCHMARK(qtPumpModule)->Name("BM_Scan/qt_pump_module")->Arg(10)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -21,10 +21,10 @@ set(allowed_scenario "${allowed_session};session")
 set(allowed_cli "${allowed_fieldbus};fieldbus")
 set(core "${allowed_session};session;fieldbus")
 
-set(allowed_platform/port "base;host")
+set(allowed_platform/port "base;host;setup")
 set(allowed_platform/sound "base;host")
 set(allowed_platform/qt "base;host")
-set(allowed_platform/net "${allowed_cli};cli")
+set(allowed_platform/net "${allowed_cli};cli;platform/port")
 set(allowed_platform/scheduling "${allowed_cli};cli")
 
 # The widgets: the core but cli/ and scenario/; never a backend (the window's

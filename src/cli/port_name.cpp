@@ -1,6 +1,7 @@
 #include "port_name.h"
 
 #include "command_line.h"
+#include "base/number_text.h"
 
 #include "base/number_text.h"
 #include "base/port_addresses.h"

@@ -16,6 +16,9 @@ QString line(const PortStatus& s, bool explained)
     case PortStatus::Backend::RawIo:
         text += QStringLiteral("parallel port at I/O address 0x%1 (direct port access)").arg(s.address, 0, 16);
         break;
+    case PortStatus::Backend::Mapped:
+        text += s.device;
+        break;
     case PortStatus::Backend::Simulated:
         text += QStringLiteral("simulated port %1").arg(s.device);
         if (explained && !s.reason.isEmpty()) {

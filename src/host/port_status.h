@@ -8,14 +8,16 @@ namespace zendrell {
 // Which port the controller's accesses reach, and why: what the window's
 // status area and the headless runner show the user.
 struct PortStatus {
-    enum class Backend { None, ParallelPort, RawIo, Simulated };
+    enum class Backend { None, ParallelPort, RawIo, Simulated, Mapped };
 
     std::uint16_t address = 0;
     Backend backend = Backend::None;
-    // "/dev/parport0" for a parallel port, the register file for the simulated port.
+    // "/dev/parport0" for a parallel port, the register file for the simulated
+    // port, what serves a mapped port ("GPIO chip ... (/dev/gpiochip0), inputs ...").
     QString device;
     // Why the simulated port is used: "no parallel port with this address", or
-    // the device and the error met opening it ("/dev/parport0: Permission denied").
+    // the device and the error met opening it ("/dev/parport0: Permission denied"),
+    // or what is wrong with the port map's entry for the port.
     QString reason;
     // What the user can do about the reason, where something can be done.
     QString fix;

@@ -312,3 +312,24 @@ TEST(CommandLineProcess, HelpVersionAndBadArguments)
     EXPECT_EQ(none.exitStatus, 2);
     EXPECT_EQ(none.err, "zendrell-run: no code file given; try 'zendrell-run --help'\n");
 }
+
+// --port-map FILE on both executables.
+TEST(PortMapOption, NamesTheMapFileOnBothExecutables)
+{
+    QString error;
+    const auto none = parseRunnerArguments({"a.cde"}, &error);
+    ASSERT_TRUE(none);
+    EXPECT_FALSE(none->portMap);
+    const auto given = parseRunnerArguments({"--port-map", "pi.conf", "a.cde"}, &error);
+    ASSERT_TRUE(given) << error.toStdString();
+    EXPECT_EQ(given->portMap.value_or(QString()), "pi.conf");
+    const auto window = parseWindowArguments({"--port-map=pi.conf"}, &error);
+    ASSERT_TRUE(window) << error.toStdString();
+    EXPECT_EQ(window->portMap.value_or(QString()), "pi.conf");
+    for (const QByteArrayList& args : {QByteArrayList{"a.cde", "--port-map"}, QByteArrayList{"--port-map=", "a.cde"}}) {
+        EXPECT_FALSE(parseRunnerArguments(args, &error));
+        EXPECT_EQ(error, "option '--port-map' requires a file name");
+    }
+    EXPECT_FALSE(parseWindowArguments({"--port-map"}, &error));
+    EXPECT_EQ(error, "option '--port-map' requires a file name");
+}

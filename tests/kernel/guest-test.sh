@@ -3,7 +3,9 @@
 # QEMU machine with two ISA parallel ports (0x378 = 888 and 0x278 = 632).
 # zendrell-run drives the real drivers (parport_pc, ppdev, lp); the data
 # registers are read through /dev/port, which the emulated port answers
-# whoever holds it. Prints one line per case and exits 0 when all passed.
+# whoever holds it. Then the same through a port map on gpio-sim chips, their
+# inputs driven and their outputs read through the chips' sysfs lines.
+# Prints one line per case and exits 0 when all passed.
 build="$ZENDRELL_BUILD"
 . "$build/tests/kernel/paths.sh"
 export ASAN_OPTIONS="${ZENDRELL_ASAN_OPTIONS:-detect_leaks=1}"
@@ -216,6 +218,145 @@ show s
 stop r
 stop s
 end
+
+# GPIO chips: gpio-sim, made through configfs. Each chip has 16 lines named
+# GPIO0 .. GPIO15; a line's level is driven from outside by its "pull"
+# attribute and read by its "value" attribute.
+for m in $(cat /modules/gpio); do
+    insmod "/modules/$m.ko" || fail "cannot load $m"
+done
+mkdir -p /sys/kernel/config
+mount -t configfs none /sys/kernel/config || fail "cannot mount configfs"
+sim=/sys/kernel/config/gpio-sim
+echo "gpio: gpio-sim loaded ($(cut -d" " -f1 /proc/uptime) s)"
+# make_chip NAME LABEL: a chip made and brought up.
+make_chip() {
+    local i=0
+    mkdir "$sim/$1" "$sim/$1/bank0"
+    echo 16 > "$sim/$1/bank0/num_lines"
+    echo "$2" > "$sim/$1/bank0/label"
+    while [ $i -lt 16 ]; do
+        mkdir "$sim/$1/bank0/line$i"
+        echo "GPIO$i" > "$sim/$1/bank0/line$i/name"
+        i=$((i + 1))
+    done
+    echo 1 > "$sim/$1/live"
+}
+chip_of() { cat "$sim/$1/bank0/chip_name"; }
+# pull CHIP LINE pull-up|pull-down: drives an input line from outside.
+pull() { echo "$3" > "/sys/bus/gpio/devices/$(chip_of "$1")/sim_gpio$2/pull"; }
+# The levels of lines 8 .. 15 (outputs 1 .. 8), as "10000001".
+levels() {
+    local i=8 text=""
+    while [ $i -lt 16 ]; do
+        text="$text$(cat "/sys/bus/gpio/devices/$(chip_of "$1")/sim_gpio$i/value")"
+        i=$((i + 1))
+    done
+    echo "$text"
+}
+levels_are() { [ "$(levels "$1")" = "$2" ]; }
+expect_levels() {
+    until_ok 30 levels_are "$1" "$2" || fail "lines 8 to 15 of $1 are $(levels "$1"), not $2"
+}
+
+make_chip a zendrell-test
+chip=$(chip_of a)
+echo "gpio: chip zendrell-test is $chip"
+# Inputs 1 to 5 on GPIO0 .. GPIO4, input 2 active low, input 4 pulled up by
+# the request; outputs 1 to 8 on GPIO8 .. GPIO15, output 8 active low (a
+# relay board's way).
+printf '%s\n' "# the machine's ports" "[LPT1]" "backend = gpio" "chip = zendrell-test" \
+    "input1 = GPIO0" "input2 = GPIO1 active-low" "input3 = 2" "input4 = GPIO3 pull-up" "input5 = GPIO4" \
+    "output1 = GPIO8" "output2 = GPIO9" "output3 = GPIO10" "output4 = GPIO11" "output5 = GPIO12" \
+    "output6 = GPIO13" "output7 = GPIO14" "output8 = GPIO15 active-low" > ports.conf
+chmod 644 ports.conf
+lines="inputs GPIO0 GPIO1 GPIO2 GPIO3 GPIO4, outputs GPIO8 GPIO9 GPIO10 GPIO11 GPIO12 GPIO13 GPIO14 GPIO15"
+# Input n drives output n; output 8 is always on, output 6 never.
+printf 'input 1 out 1\ninput 2 out 2\ninput 3 out 3\ninput 4 out 4\ninput 5 out 5\nout 8\n' > gpio.cde
+# The same rules in a program file whose inputs are active low (the Port menu).
+printf '[Zendrell]\nPort=LPT1\nInputs=0\nProgram=/tmp/gpio.cde\n' > low.prg
+
+begin "gpio: outputs written by a program and read back from the lines"
+start ga -- --port-map ports.conf --port LPT1 gpio.cde
+expect_status ga "Port 888 (0x378): GPIO chip zendrell-test (/dev/$chip), $lines"
+# All lines low: input 2 (active low) on, input 4 pulled up by the request:
+# outputs 2, 4 and 8 on, output 8's line low.
+expect_levels a 01010000
+show ga
+end
+
+begin "gpio: every input decoded, with active-low"
+for n in 0 1 2 4; do pull a $n pull-up; done
+# Inputs 1, 3, 4, 5 high and on; input 2 high and so off.
+expect_levels a 10111000
+pull a 1 pull-down
+expect_levels a 11111000
+for n in 0 2 3 4; do pull a $n pull-down; done
+expect_levels a 01000000
+pull a 3 pull-up
+expect_levels a 01010000
+end
+
+begin "gpio: a second controller is refused the lines"
+start gb -- --port-map ports.conf --port LPT1 gpio.cde
+expect_status gb "Port 888 (0x378): simulated port /tmp/zendrell-0/port-888 (ports.conf:5: line GPIO0 of chip zendrell-test is busy: zendrell holds it; stop the program that holds it (gpioinfo /dev/$chip shows its lines))"
+show gb
+stop gb
+expect_levels a 01010000
+end
+
+# The chip taken away during the run and made again. A chip made meanwhile
+# takes the number the first one left, so that it comes back under another.
+begin "gpio: the chip removed during a run, told, and taken again under its new number"
+echo 0 > "$sim/a/live"
+removed="/dev/$chip: the chip was removed; looking for chip zendrell-test again"
+expect_status ga "Port 888 (0x378): GPIO chip zendrell-test (/dev/$chip), $lines - FAILING: $removed"
+until_ok 20 grep -Fq "Port 888 failing: $removed" /tmp/ga.out || fail "the event log has no failing line: $(cat /tmp/ga.out)"
+grep -F "failing" /tmp/ga.out | sed 's/^/  ga event log: /'
+make_chip filler zendrell-filler
+echo 1 > "$sim/a/live"
+back=$(chip_of a)
+[ "$back" != "$chip" ] || fail "the chip came back under its old number $chip"
+expect_status ga "Port 888 (0x378): GPIO chip zendrell-test (/dev/$back), $lines"
+until_ok 20 grep -Fq "Port 888 works again" /tmp/ga.out || fail "the event log has no works-again line: $(cat /tmp/ga.out)"
+grep -F "works again" /tmp/ga.out | sed 's/^/  ga event log: /'
+expect_levels a 01010000
+show ga
+stop ga
+end
+
+begin "gpio: a program file with the inputs active low drives the lines"
+start gc -- --port-map ports.conf low.prg
+expect_status gc "Port 888 (0x378): GPIO chip zendrell-test (/dev/$back), $lines"
+# Input 4's line high (its pull-up), the others low. With the inputs active
+# low: inputs 1, 3 and 5 on; input 2 off (active low on its line, then
+# inverted); input 4 off.
+expect_levels a 10101000
+show gc
+stop gc
+end
+
+begin "gpio: a user without access to the chips: the group hint"
+start gd /usr/bin/setpriv --reuid=1000 --regid=1000 --clear-groups -- --port-map /tmp/ports.conf --port LPT1 gpio.cde
+first=$(ls /dev/gpiochip* | head -n 1)
+expect_status gd "Port 888 (0x378): simulated port /tmp/zendrell-1000/port-888 ($first: Permission denied; add your user to the group that owns $first (gpio on a Raspberry Pi; on a PC a udev rule gives the chips a group, see zendrell-run(1)) and log in again)"
+show gd
+stop gd
+echo "gpio:x:997:" >> /etc/group
+for c in /dev/gpiochip*; do chgrp 997 "$c" && chmod 660 "$c"; done
+start ge /usr/bin/setpriv --reuid=1000 --regid=1000 --groups=997 -- --port-map /tmp/ports.conf --port LPT1 gpio.cde
+expect_status ge "Port 888 (0x378): GPIO chip zendrell-test (/dev/$back), $lines"
+expect_levels a 01010000
+show ge
+stop ge
+end
+
+# The port benchmark on the chip, when asked for (ZENDRELL_KERNEL_BENCH=1 on
+# the host): a GPIO access against the simulated port's, in one run.
+if [ "${ZENDRELL_BENCH:-0}" = 1 ]; then
+    ZENDRELL_BENCH_GPIO_CHIP=zendrell-test "$build/bench/zendrell-port-bench" --benchmark_min_time=0.5 \
+        --benchmark_repetitions=3 --benchmark_report_aggregates_only=true 2>&1 | sed 's/^/  bench: /'
+fi
 
 echo "kernel test: $failed failed"
 [ "$failed" = 0 ]

@@ -2,7 +2,8 @@
 # Host side of the kernel test: boots the cached kernel and initramfs (see
 # tools/kernel-test.sh) in QEMU without KVM, with two emulated parallel ports
 # (0x378 and 0x278), the host's /usr and BUILD_DIR shared read-only, and
-# passes when the guest reports every case passed.
+# passes when the guest reports every case passed. ZENDRELL_KERNEL_BENCH=1
+# runs the port benchmark on the guest's GPIO chip as well.
 #   run-kernel-test.sh BUILD_DIR
 # Without a prepared kernel or QEMU the test is skipped (exit 77, CTest's
 # SKIP_RETURN_CODE) with the reason, so that a plain ctest in a fresh build
@@ -27,7 +28,7 @@ log="$build/tests/kernel/console.log"
 asan="${ASAN_OPTIONS:-detect_leaks=1}"
 timeout 600 "$qemu" -accel tcg -m 2048 -smp 1 -nodefaults -no-reboot -display none \
     -kernel "$cache/vmlinuz" -initrd "$cache/initramfs.cpio.gz" \
-    -append "console=ttyS0 panic=-1 quiet ZENDRELL_BUILD=$build ZENDRELL_ASAN_OPTIONS=$asan" \
+    -append "console=ttyS0 panic=-1 quiet ZENDRELL_BUILD=$build ZENDRELL_ASAN_OPTIONS=$asan ZENDRELL_BENCH=${ZENDRELL_KERNEL_BENCH:-0}" \
     -serial stdio \
     -chardev null,id=lpt1 -device isa-parallel,chardev=lpt1,iobase=0x378,irq=7,index=0 \
     -chardev null,id=lpt2 -device isa-parallel,chardev=lpt2,iobase=0x278,irq=5,index=1 \

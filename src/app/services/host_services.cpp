@@ -1,12 +1,26 @@
 #include "host_services.h"
 
+#include "platform/net/modbus_module_port.h"
+#include "platform/net/modbus_module_tcp_link.h"
+
 namespace zendrell {
 
-HostServices::HostServices() : port_(clock_, parports_) { port_.watchPorts(timers_); }
+HostServices::HostServices() : port_(clock_, parports_)
+{
+    port_.watchPorts(timers_);
+    mapped_.serveModbusModules([this](const ModbusModuleConfig& config) {
+        return std::make_unique<ModbusModulePort>(config, timers_, std::make_unique<ModbusModuleTcpLink>());
+    });
+}
 
 Services HostServices::services(Dialogs& dialogs)
 {
     return Services{port_, clock_, pump_, timers_, sound_, dialogs};
+}
+
+void HostServices::usePortMap(PortMap map)
+{
+    port_.setPortMap(std::move(map), [this](const PortMapEntry& entry) { return mapped_.open(entry); });
 }
 
 void HostServices::followPort(Controller& controller, std::function<void(const PortStatus&)> showStatus)

@@ -5,6 +5,7 @@
 #include "platform/sound/canberra_sound.h"
 #include "platform/port/linux_parport_system.h"
 #include "platform/port/linux_port.h"
+#include "platform/port/mapped_ports.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_timer_service.h"
 
@@ -24,6 +25,9 @@ public:
     HostServices& operator=(const HostServices&) = delete;
 
     Services services(Dialogs& dialogs);
+    // Serves the ports the machine's port map names by their backends; given
+    // before the first selection of a port (the session's start-up).
+    void usePortMap(PortMap map);
     LinuxPort& port() { return port_; }
     CanberraSound& sound() { return sound_; }
     TimerService& timers() { return timers_; }
@@ -41,6 +45,7 @@ public:
 private:
     SystemClock clock_;
     LinuxParportSystem parports_;
+    MappedPorts mapped_;
     QtTimerService timers_; // before the port, whose watch timer it makes
     LinuxPort port_;
     QtEventPump pump_;

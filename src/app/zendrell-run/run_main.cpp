@@ -11,6 +11,8 @@
 #include "terminal_text.h"
 #include "cli/command_line.h"
 #include "cli/standard_streams.h"
+#include "files/settings_place.h"
+#include "platform/port/port_map_file.h"
 #include "platform/scheduling/realtime_scheduling.h"
 
 #include <QCoreApplication>
@@ -174,10 +176,20 @@ int main(int argc, char** argv)
     QTextStream out(&outputStream);
     QTextStream err(&errorStream);
 
+    // The machine's port map: a file named by --port-map must be read.
+    PortMapLoad portMap = loadPortMap(options->portMap, portMapPlaces(systemUserFolders().configFolder));
+    if (portMap.failed && options->portMap) {
+        err << argumentErrorLine(u"zendrell-run", portMap.errors.join(u' '));
+        return BadArgumentsExitStatus;
+    }
+
     HostServices host;
+    host.usePortMap(std::move(portMap.map));
     // Standard error, with the journal's priorities under systemd.
     StreamDialogs dialogs(err, journal);
     RunnerMessages& messages = dialogs.messages();
+    for (const QString& line : portMap.errors)
+        messages.warning(line);
     Session session(host.services(dialogs));
     Controller& controller = session.controller();
     StreamLogView view(controller, out, messages);

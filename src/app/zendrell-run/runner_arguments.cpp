@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/cycle_option.h"
 #include "cli/option_group.h"
+#include "cli/port_map_option.h"
 #include "cli/port_name.h"
 #include "cli/realtime_options.h"
 
@@ -24,9 +25,9 @@ std::vector<OptionGroup> runnerOptionGroups(RunnerOptions& options)
                 QStringLiteral("      --port PORT  the port to use: LPT1 (888), LPT2 (632) or an address\n"
                                "                   (decimal, or hexadecimal after $, x or 0x); for a\n"
                                "                   program file, in place of the port it names\n")),
-            cycleOption(options.cycleNs), realtimeOptions(options.realtime, options.cycleNs),
-            modbusOptions(options.modbus), mqttOptions(options.mqtt),
-            traceOptions(options.trace)};
+            portMapOption(options.portMap), cycleOption(options.cycleNs),
+            realtimeOptions(options.realtime, options.cycleNs), modbusOptions(options.modbus),
+            mqttOptions(options.mqtt), traceOptions(options.trace)};
 }
 
 } // namespace
@@ -75,9 +76,9 @@ QString runnerHelpText()
 {
     RunnerOptions shown;
     return QStringLiteral(
-        "Usage: zendrell-run [--port PORT] [--cycle MS [--realtime[=PRIORITY]]] [--cpu N]\n"
-        "                    [--modbus [ADDRESS:]PORT]\n"
-        "                    [--mqtt [USER@]HOST[:PORT]] [--trace FILE.vcd] CODE_FILE\n"
+        "Usage: zendrell-run [--port PORT] [--port-map FILE] [--cycle MS [--realtime[=PRIORITY]]]\n"
+        "                    [--cpu N] [--modbus [ADDRESS:]PORT] [--mqtt [USER@]HOST[:PORT]]\n"
+        "                    [--trace FILE.vcd] CODE_FILE\n"
         "  or:  zendrell-run [OPTION]... PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
         "\n"

@@ -13,6 +13,7 @@ namespace zendrell {
 
 // zendrell-run's command line: the run's options and the services beside it.
 struct RunnerOptions : RunOptions {
+    std::optional<QString> portMap{}; // --port-map FILE
     ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
     MqttOptions mqtt{};     // --mqtt and its options
     TraceOptions trace{}; // --trace, --trace-overwrite, --trace-max-mb
@@ -22,7 +23,7 @@ struct RunnerOptions : RunOptions {
     Action action = Action::Run;
 };
 
-// Parses `[--port LPT1|LPT2|ADDRESS] [--cycle MS] [--modbus [ADDRESS:]PORT [--modbus-write]
+// Parses `[--port LPT1|LPT2|ADDRESS] [--port-map FILE] [--cycle MS] [--modbus [ADDRESS:]PORT [--modbus-write]
 // [--modbus-idle SECONDS]] [--trace FILE [--trace-overwrite] [--trace-max-mb MIB]]
 // CODE_FILE|PROGRAM.prg`, --help or
 // --version (arguments without the program name, as the system gives them;

@@ -10,6 +10,7 @@
 #include "app/zendrell/simulated_port_panel.h"
 #include "ui/widgets/app_icon.h"
 #include "cli/command_line.h"
+#include "platform/port/port_map_file.h"
 #include "window_arguments.h"
 #include "display_opening.h"
 #include "cli/standard_streams.h"
@@ -120,6 +121,13 @@ int main(int argc, char* argv[])
     if (!options)
         return exitStatus;
 
+    // The machine's port map: a file named by --port-map must be read.
+    PortMapLoad portMap = loadPortMap(options->portMap, portMapPlaces(systemUserFolders().configFolder));
+    if (portMap.failed && options->portMap) {
+        QTextStream(stderr) << argumentErrorLine(u"zendrell", portMap.errors.join(u' '));
+        return BadArgumentsExitStatus;
+    }
+
     // Qt aborts when it cannot open a display; the user gets one line and
     // exit status 1 instead. Its own words on the platform are kept until the
     // display is open, and shown only then.
@@ -136,6 +144,7 @@ int main(int argc, char* argv[])
         startUpOptions.programFile = QFileInfo(options->programFile).absoluteFilePath();
 
     HostServices host;
+    host.usePortMap(std::move(portMap.map));
     ui::QtDialogs dialogs;
     Session session(host.services(dialogs));
     Controller& controller = session.controller();
@@ -161,6 +170,11 @@ int main(int argc, char* argv[])
     const bool started = window.startUp(startUpOptions);
     startServices(services, window, options->mqtt);
     window.show();
+    // What was wrong with the port map, once shown (showing blanks the log).
+    for (const QString& line : portMap.errors) {
+        QTextStream(stderr) << line << '\n';
+        controller.writeNotice(line);
+    }
     if (options->runAtStart && started)
         QTimer::singleShot(0, &window, [&controller] { controller.run(); });
     return app.exec();

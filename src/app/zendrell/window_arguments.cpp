@@ -3,6 +3,7 @@
 #include "cli/command_line.h"
 #include "cli/cycle_option.h"
 #include "cli/option_group.h"
+#include "cli/port_map_option.h"
 
 #include <QStringView>
 
@@ -84,8 +85,8 @@ std::vector<OptionGroup> windowOptionGroups(WindowOptions& options)
 {
     return {flagOption(u"--run", options.runAtStart,
                        QStringLiteral("      --run        press Run once the window shows\n")),
-            cycleOption(options.cycleNs), noRealtimeOption(), modbusOptions(options.modbus), mqttOptions(options.mqtt),
-            qtOptions()};
+            portMapOption(options.portMap), cycleOption(options.cycleNs), noRealtimeOption(),
+            modbusOptions(options.modbus), mqttOptions(options.mqtt), qtOptions()};
 }
 
 } // namespace

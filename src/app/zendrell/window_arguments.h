@@ -21,6 +21,7 @@ struct WindowOptions {
     QString programFile;
     // Run pressed once the window shows (a panel PC starting its program at boot).
     bool runAtStart = false;
+    std::optional<QString> portMap{}; // --port-map FILE
     ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
     MqttOptions mqtt{};     // --mqtt and its options
     // --cycle: nanoseconds per scan; 0 scans without pause.

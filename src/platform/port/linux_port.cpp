@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <optional>
+#include <variant>
 
 namespace zendrell {
 
@@ -68,7 +69,65 @@ void LinuxPort::choose(Entry& e)
     std::unique_ptr<PortBackend> backend;
     ParallelPort* parallel = nullptr;
     SimulatedPort* simulated = nullptr;
+    MappedPort* mapped = nullptr;
 
+    // A faulty entry, whatever backend it meant, falls back to the simulated port.
+    if (const PortMapEntry* entry = map_.find(e.base);
+        entry && (!entry->error.isEmpty() || !std::holds_alternative<ParallelPortConfig>(entry->config))) {
+        if (!entry->error.isEmpty()) {
+            status.reason = entry->error;
+        } else if (makeMapped_) {
+            MappedPortOpening opening = makeMapped_(*entry);
+            if (opening.port) {
+                status.backend = PortStatus::Backend::Mapped;
+                status.device = opening.port->description();
+                mapped = opening.port.get();
+                backend = std::move(opening.port);
+            } else {
+                status.reason = opening.reason;
+                status.fix = opening.fix;
+            }
+        } else {
+            status.reason = QStringLiteral("%1:%2: no backend of this kind here").arg(entry->fileName).arg(entry->line);
+        }
+    } else {
+        backend = chooseParallel(e, status, parallel);
+    }
+
+    if (!backend) {
+        // The simulated port already in use for this address stays, with its
+        // registers, when no real port can be had either.
+        if (e.simulated) {
+            backend = std::move(e.backend);
+            simulated = e.simulated;
+        } else {
+            auto sim = std::make_unique<SimulatedPort>(e.base, place_, clock_);
+            simulated = sim.get();
+            backend = std::move(sim);
+        }
+        status.backend = PortStatus::Backend::Simulated;
+        status.device = simulated->path();
+    }
+
+    const bool kept = backend.get() == old;
+    const bool wasFailing = kept && e.status.failing;
+    e.backend = std::move(backend);
+    if (old && backend_ == old)
+        backend_ = e.backend.get();
+    e.parallel = parallel;
+    e.mapped = mapped;
+    e.simulated = simulated;
+    e.status = status;
+    e.backend->healthChanged = [this, &e] { healthChanged(e); };
+    e.status.failing = e.backend->failing();
+    e.status.failure = e.backend->failure();
+    if (e.status.failing && !wasFailing && onFault)
+        onFault(QStringLiteral("Port %1 failing: %2").arg(e.base).arg(e.status.failure));
+}
+
+std::unique_ptr<PortBackend> LinuxPort::chooseParallel(Entry& e, PortStatus& status, ParallelPort*& parallel)
+{
+    std::unique_ptr<PortBackend> backend;
     std::optional<ParportEntry> found;
     for (const ParportEntry& p : system_.ports()) {
         if (p.base == e.base) {
@@ -99,34 +158,7 @@ void LinuxPort::choose(Entry& e)
         }
     }
 
-    if (!backend) {
-        // The simulated port already in use for this address stays, with its
-        // registers, when no real port can be had either.
-        if (e.simulated) {
-            backend = std::move(e.backend);
-            simulated = e.simulated;
-        } else {
-            auto sim = std::make_unique<SimulatedPort>(e.base, place_, clock_);
-            simulated = sim.get();
-            backend = std::move(sim);
-        }
-        status.backend = PortStatus::Backend::Simulated;
-        status.device = simulated->path();
-    }
-
-    const bool kept = backend.get() == old;
-    const bool wasFailing = kept && e.status.failing;
-    e.backend = std::move(backend);
-    if (old && backend_ == old)
-        backend_ = e.backend.get();
-    e.parallel = parallel;
-    e.simulated = simulated;
-    e.status = status;
-    e.backend->healthChanged = [this, &e] { healthChanged(e); };
-    e.status.failing = e.backend->failing();
-    e.status.failure = e.backend->failure();
-    if (e.status.failing && !wasFailing && onFault)
-        onFault(QStringLiteral("Port %1 failing: %2").arg(e.base).arg(e.status.failure));
+    return backend;
 }
 
 void LinuxPort::selectBase(std::uint16_t base)
@@ -143,6 +175,12 @@ void LinuxPort::selectBase(std::uint16_t base)
         onStatusChanged(e->status);
 }
 
+void LinuxPort::setPortMap(PortMap map, MappedPortMaker maker)
+{
+    map_ = std::move(map);
+    makeMapped_ = std::move(maker);
+}
+
 void LinuxPort::watchPorts(TimerService& timers)
 {
     watch_ = timers.createTimer([this] { checkPorts(); });
@@ -155,6 +193,8 @@ void LinuxPort::checkPorts()
     for (auto& e : entries_) {
         if (e->parallel)
             e->parallel->check();
+        if (e->mapped)
+            e->mapped->check();
     }
 }
 
@@ -163,6 +203,8 @@ void LinuxPort::healthChanged(Entry& e)
     const bool wasFailing = e.status.failing;
     if (e.parallel)
         e.status.device = e.parallel->device(); // a port found again may have a new number
+    if (e.mapped)
+        e.status.device = e.mapped->description();
     e.status.failing = e.backend->failing();
     e.status.failure = e.backend->failure();
     if (e.status.failing && onFault)

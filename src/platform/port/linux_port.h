@@ -3,6 +3,8 @@
 #include "host/clock.h"
 #include "host/port_io.h"
 #include "host/timer_service.h"
+#include "setup/port_map.h"
+#include "mapped_port.h"
 #include "parport_system.h"
 #include "port_backend.h"
 #include "host/port_status.h"
@@ -18,7 +20,8 @@ class ParallelPort;
 class SimulatedPort;
 
 // The controller's port on Linux. selectBase() picks the backend for a base
-// address: the kernel's parallel port with that address through ppdev when it
+// address: what the machine's port map names for it (setPortMap), else the
+// kernel's parallel port with that address through ppdev when it
 // can be claimed, raw I/O where ppdev cannot be had but the process already
 // holds the I/O right, else the simulated port, and says which and why
 // (status(), statusLine(), onStatusChanged). Nothing is written on selection,
@@ -56,11 +59,17 @@ public:
 
     void selectBase(std::uint16_t base) override;
 
-    // Checks the parallel ports in use every ParallelPort::kCheckIntervalMs
+    // The machine's port map, and the maker of the backends it names; given
+    // before the first selection. A port the map names is served by its
+    // backend, or by the simulated port (told why) where that cannot be had
+    // or its entry is faulty; never by a parallel port the map did not name.
+    void setPortMap(PortMap map, MappedPortMaker maker);
+
+    // Checks the parallel ports and mapped ports in use every ParallelPort::kCheckIntervalMs
     // on a timer of `timers`, so that a removed port is noticed and claimed
     // again where it comes back. Without it a removed port goes unnoticed.
     void watchPorts(TimerService& timers);
-    // One such check of every parallel port in use.
+    // One such check of every parallel port and mapped port in use.
     void checkPorts();
 
     // The selected port's status and its one-line text.
@@ -85,6 +94,7 @@ private:
         std::uint16_t base = 0;
         std::unique_ptr<PortBackend> backend;
         ParallelPort* parallel = nullptr;
+        MappedPort* mapped = nullptr;
         SimulatedPort* simulated = nullptr;
         PortStatus status;
     };
@@ -93,6 +103,8 @@ private:
     Entry& openEntry(std::uint16_t base);
     // Gives the entry the best backend its address has now.
     void choose(Entry& entry);
+    // The parallel port, or raw I/O, for the entry's address.
+    std::unique_ptr<PortBackend> chooseParallel(Entry& e, PortStatus& status, ParallelPort*& parallel);
     void healthChanged(Entry& entry);
     Entry& entryFor(std::uint16_t address, int& reg);
     std::uint8_t elsewhereIn(std::uint16_t address);
@@ -101,6 +113,8 @@ private:
     const Clock& clock_;
     ParportSystem& system_;
     SimulatedPortPlace place_;
+    PortMap map_;
+    MappedPortMaker makeMapped_;
     std::vector<std::unique_ptr<Entry>> entries_;
     Entry* selected_ = nullptr;
     std::uint16_t base_ = 0;

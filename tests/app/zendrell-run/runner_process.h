@@ -72,13 +72,14 @@ public:
         for (QByteArray& a : argBytes)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        QByteArrayList envBytes{"XDG_RUNTIME_DIR=" + runtimeDir};
+        // The user's own port map stays out of the tests.
+        QByteArrayList envBytes{"XDG_RUNTIME_DIR=" + runtimeDir, "XDG_CONFIG_HOME=" + runtimeDir + "/config"};
         envBytes += environment;
         for (char** e = environ; *e; ++e) {
             const QByteArray variable(*e);
             const QByteArray name = variable.left(variable.indexOf('=') + 1);
             // The test's own values win.
-            bool overridden = name == "XDG_RUNTIME_DIR=" || name == "JOURNAL_STREAM=";
+            bool overridden = name == "XDG_RUNTIME_DIR=" || name == "XDG_CONFIG_HOME=" || name == "JOURNAL_STREAM=";
             for (const QByteArray& given : environment)
                 overridden = overridden || given.startsWith(name);
             if (!overridden)

@@ -114,6 +114,35 @@ TEST_F(RunnerProcess, RefusedPortTouchesNoPort)
     EXPECT_EQ(portFolder(), QStringList());
 }
 
+// The port map's faults are one line each naming file and line; the port
+// they concern falls back to the simulated port and says why. A map named on
+// the command line must be there.
+TEST_F(RunnerProcess, APortMapsFaultsAreToldAndThePortFallsBack)
+{
+    const QByteArray code = write("out.cde", "out 1\n");
+    const QByteArray map = write("ports.conf", "[4660]\nbackend = gpio\nchip = c\n[LPT7]\n");
+    {
+        Runner runner({"--port", "4660", "--port-map", map, code}, runtimeDir(), path(""));
+        Deadline deadline(20);
+        ASSERT_TRUE(runner.outputHas("  Started\n")) << runner.errors.toStdString();
+        ::kill(runner.pid(), SIGINT);
+        EXPECT_EQ(runner.exitStatus(), 0);
+        EXPECT_TRUE(runner.errors.contains(map + ":4: 'LPT7' is not a port: give LPT1, LPT2 or an address\n"))
+            << runner.errors.toStdString();
+        EXPECT_TRUE(runner.errors.contains("Port 4660 (0x1234): simulated port " + portFile(4660) + " (" + map
+                                           + ":1: port 4660 maps no line (input1 .. input5, output1 .. output8))\n"))
+            << runner.errors.toStdString();
+        EXPECT_EQ(bytesOf(portFile(4660)), QByteArray("\x01\x80\x00", 3));
+    }
+    ::unlink(portFile(4660).constData());
+    Runner runner({"--port", "4660", "--port-map", path("none.conf"), code}, runtimeDir(), path(""));
+    Deadline deadline(20);
+    EXPECT_EQ(runner.exitStatus(), 2);
+    EXPECT_EQ(runner.errors, "zendrell-run: cannot read the port map " + path("none.conf")
+                                 + ": No such file or directory; try 'zendrell-run --help'\n");
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(portFile(4660))));
+}
+
 TEST_F(RunnerProcess, OpensACodeFileWhoseNameIsNotUtf8)
 {
     const QByteArray name("caf\xe9\xff.cde");
