@@ -168,6 +168,9 @@ void Controller::runScanCycle()
         return;
     }
     writeStamped(QStringLiteral("Started"), EventLog::StartedLimit);
+    // A new run has driven nothing yet.
+    for (CompiledLine& line : program()->lines)
+        line.driven = 0;
 
     // A run started inside a stopped one (Run pressed in one of its yields)
     // is the innermost cycle until it ends; the outer one then finds itself
@@ -298,7 +301,7 @@ bool Controller::scan()
             }
             if (scanHalted())
                 return true;
-            evaluate(line.tokens);
+            evaluate(line);
         }
         services_.pump.yield();
     }
@@ -309,6 +312,7 @@ bool Controller::scan()
 // The rule's steps on the live points.
 struct Controller::LiveSteps {
     Controller& c;
+    std::uint8_t& driven;
 
     using Value = bool;
     bool begin()
@@ -330,15 +334,29 @@ struct Controller::LiveSteps {
     bool andNotInput(bool v, const Token& t, std::size_t) { return v ? !c.get(t) : false; }
     bool orInput(bool v, const Token& t, std::size_t) { return v ? true : c.get(t); }
     bool orNotInput(bool v, const Token& t, std::size_t) { return v ? true : !c.get(t); }
-    void drive(const Token& t, std::size_t, bool v) { c.setOutput(t, v); }
+    void drive(const Token& t, std::size_t, bool v)
+    {
+        driven = v ? 2 : 1;
+        c.setOutput(t, v);
+    }
     void notBeforeOut(std::size_t) { finish(); }
     void stuck(std::size_t) { finish(); }
 };
 
-void Controller::evaluate(const std::vector<Token>& tokens)
+void Controller::evaluate(CompiledLine& line)
 {
-    LiveSteps steps{*this};
-    evaluateRule(tokens, steps);
+    LiveSteps steps{*this, line.driven};
+    evaluateRule(line.tokens, steps);
+}
+
+std::optional<bool> Controller::lastDriven(std::size_t line) const
+{
+    if (!program_ || program_->revision != setup_.code.revision() || line >= program_->lines.size())
+        return std::nullopt;
+    const std::uint8_t d = program_->lines[line].driven;
+    if (d == 0)
+        return std::nullopt;
+    return d == 2;
 }
 
 } // namespace zendrell

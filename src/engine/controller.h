@@ -156,6 +156,9 @@ public:
     // Scans per second and the last scan's length while a run scans.
     const ScanMeter& scanMeter() const { return scanMeter_; }
     bool flasherOn() const { return flasher_.on(); }
+    // The value the scan last drove on line `line` (from 0) of the code in
+    // this run; nothing before it drove there, or for another code.
+    std::optional<bool> lastDriven(std::size_t line) const;
     Services& services() { return services_; }
 
     // --- For the core's own commands (port menu, tester, pages, files) ---
@@ -172,6 +175,9 @@ private:
         bool split = false;
         int splitSteps = 0; // yields a split of this line makes (its blanks + 1)
         std::vector<Token> tokens;
+        // What the rule last drove, for those who watch the run: 0 nothing
+        // yet, 1 off, 2 on. The scan's one store per line for them.
+        std::uint8_t driven = 0;
     };
     struct CompiledProgram {
         unsigned revision = 0;
@@ -188,7 +194,7 @@ private:
     bool waitForNextCycle(std::int64_t& cycleStart, std::int64_t scanEnd, std::uint64_t stopsAtStart);
     // Returns false when the run ends at once (a bad token).
     bool scan();
-    void evaluate(const std::vector<Token>& tokens);
+    void evaluate(CompiledLine& line);
     bool get(const Token& t);
     void setOutput(const Token& t, bool value);
     bool readRealInput(const Token& t);
