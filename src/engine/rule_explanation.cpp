@@ -181,6 +181,53 @@ QString driveFamilyName(PointDrive drive)
     return {};
 }
 
+QString operandName(const ExplainedStep& step, const RuleExplanation& rule)
+{
+    const QString written = step.operand < rule.tokens.size() ? rule.tokens[step.operand].text : QString();
+    if (!step.converts)
+        return written;
+    const PointKind p = pointKind(step.number);
+    switch (step.family) {
+    case PointRead::Flasher:
+        return QStringLiteral("flasher");
+    case PointRead::OutputValue:
+        return (step.number <= 8 ? QStringLiteral("output %1") : QStringLiteral("latch %1")).arg(step.number);
+    case PointRead::TimerDone:
+        return QStringLiteral("timer %1").arg(p.index);
+    case PointRead::CounterDone:
+        return QStringLiteral("counter %1").arg(p.index);
+    case PointRead::DateEvent:
+        return QStringLiteral("date event %1").arg(p.index);
+    case PointRead::DailyEvent:
+        return QStringLiteral("daily event %1").arg(p.index);
+    case PointRead::RealInput:
+        break;
+    }
+    return QStringLiteral("input ") + written;
+}
+
+QString targetName(const RuleExplanation& rule)
+{
+    const PointKind p = pointKind(rule.targetNumber);
+    switch (rule.targetFamily) {
+    case PointDrive::RealOutput:
+    case PointDrive::EchoedOutput:
+    case PointDrive::Latch:
+        return driveFamilyName(rule.targetFamily) + QLatin1Char(' ') + QString::number(rule.targetNumber);
+    case PointDrive::Timer:
+    case PointDrive::Counter:
+    case PointDrive::CounterReset:
+    case PointDrive::Message:
+        return driveFamilyName(rule.targetFamily) + QLatin1Char(' ') + QString::number(p.index);
+    case PointDrive::Sound:
+        return QStringLiteral("sound");
+    case PointDrive::Nothing:
+        break;
+    }
+    const QString written = rule.target < rule.tokens.size() ? rule.tokens[rule.target].text : QString();
+    return QStringLiteral("point ") + written;
+}
+
 RuleExplanation explainRule(const QString& line, const Controller& controller)
 {
     RuleExplanation e;

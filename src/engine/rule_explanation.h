@@ -77,6 +77,15 @@ RuleExplanation explainRule(const QString& line, const Controller& controller);
 // last drove on each.
 std::vector<RuleExplanation> explainProgram(const Controller& controller);
 
+// An operand's point by its family: "input 1", "output 6", "latch 9",
+// "timer 1", "counter 1", "date event 1", "daily event 1", "flasher"; a
+// number that does not convert as it is written.
+QString operandName(const ExplainedStep& step, const RuleExplanation& rule);
+// The target's point by its family: "output 4", "latch 9", "timer 1",
+// "counter 1", "reset 1", "message 1", "sound"; "point N" for one that
+// drives nothing.
+QString targetName(const RuleExplanation& rule);
+
 // The point family of a target, in a word: "output", "latch", "timer",
 // "counter", "reset", "message", "sound"; empty for a point that drives nothing.
 QString driveFamilyName(PointDrive drive);

@@ -11,6 +11,7 @@
 #include "engine/trace_points.h"
 #include "platform/net/modbus_server.h"
 #include "platform/net/mqtt_client.h"
+#include "platform/net/web_server.h"
 #include "trace/trace_file.h"
 
 #include <QCoreApplication>
@@ -63,6 +64,11 @@ int main(int argc, char** argv)
         QTextStream(stderr) << argumentErrorLine(u"zendrell-run", error);
         return BadArgumentsExitStatus;
     }
+    // The web monitor's token likewise.
+    if (!loadWebToken(runOptions.web, [](const char* name) { return qgetenv(name); }, error)) {
+        QTextStream(stderr) << argumentErrorLine(u"zendrell-run", error);
+        return BadArgumentsExitStatus;
+    }
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zendrell"));
@@ -91,6 +97,18 @@ int main(int argc, char** argv)
         mqtt = std::make_unique<MqttClient>(controller, runOptions.mqtt, std::move(mqttHooks));
     }
 
+    // The trace the web monitor draws and a trace file writes: one recorder
+    // for both.
+    std::unique_ptr<TraceRecorder> trace;
+    if (options->trace.path || runOptions.web.enabled())
+        trace = std::make_unique<TraceRecorder>(session.controller().services().clock, TraceRecorder::DefaultCapacity);
+
+    // The web monitor, told the port's status like the MQTT client; it
+    // listens once the run starts.
+    std::unique_ptr<WebServer> web;
+    if (runOptions.web.enabled())
+        web = std::make_unique<WebServer>(controller, host.timers(), runOptions.web, trace.get());
+
     // The port in use, and why, once per change.
     QString lastStatus;
     host.followPort(controller, [&](const PortStatus& status) {
@@ -100,6 +118,8 @@ int main(int argc, char** argv)
         lastStatus = line;
         if (mqtt)
             mqtt->setPortText(line);
+        if (web)
+            web->setPortText(line, host.port().status().failing);
     });
 
     host.followSound(controller);
@@ -127,10 +147,8 @@ int main(int argc, char** argv)
     // The trace file is made before anything runs, so that a name that
     // cannot be used ends the runner before the port is touched; its signals
     // are known once the code is.
-    std::unique_ptr<TraceRecorder> trace;
     std::unique_ptr<TraceFile> traceFile;
     if (options->trace.path) {
-        trace = std::make_unique<TraceRecorder>(session.controller().services().clock, TraceRecorder::DefaultCapacity);
         TraceFileOptions fileOptions;
         fileOptions.path = *options->trace.path;
         fileOptions.overwrite = options->trace.overwrite;
@@ -148,8 +166,9 @@ int main(int argc, char** argv)
     hooks.filesKnown = [&](const RunFiles& files) { messages.info(runFilesLine(files)); };
     hooks.runStarting = [&] {
         stopSignalsStopTheRun();
-        if (traceFile) {
+        if (trace)
             controller.setTrace(trace.get());
+        if (traceFile) {
             traceFile->begin(namedTraceSignals(session.fields(), defaultTraceSignals(session.fields().code.text())));
         }
         if (modbus) {
@@ -158,11 +177,14 @@ int main(int argc, char** argv)
         }
         if (mqtt)
             mqtt->start();
+        if (web) {
+            const bool listening = web->listen();
+            messages.write(listening ? MessagePriority::Info : MessagePriority::Error, web->statusLine());
+        }
     };
     const int status = runHeadless(session, dialogs, runOptions, hooks);
-    if (traceFile) {
+    if (traceFile)
         traceFile->close();
-        controller.setTrace(nullptr);
-    }
+    controller.setTrace(nullptr);
     return status;
 }

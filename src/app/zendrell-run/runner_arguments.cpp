@@ -47,7 +47,8 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
             if (takeCycleOption(texts, i, options.cycleNs, optionError)
                 || takeModbusOption(texts, i, options.modbus, optionError)
                 || takeMqttOption(texts, i, options.mqtt, optionError)
-                || takeTraceOption(texts, i, options.trace, optionError)) {
+                || takeTraceOption(texts, i, options.trace, optionError)
+                || takeWebOption(texts, i, options.web, optionError)) {
                 if (!optionError.isEmpty()) {
                     *error = optionError;
                     return std::nullopt;
@@ -69,7 +70,7 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
         return std::nullopt;
     }
     if (!modbusOptionsComplete(options.modbus, *error) || !mqttOptionsComplete(options.mqtt, *error)
-        || !traceOptionsComplete(options.trace, *error))
+        || !traceOptionsComplete(options.trace, *error) || !webOptionsComplete(options.web, *error))
         return std::nullopt;
     return options;
 }
@@ -78,7 +79,8 @@ QString runnerHelpText()
 {
     return QStringLiteral(
         "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT]\n"
-        "                    [--mqtt [USER@]HOST[:PORT]] [--trace FILE.vcd] CODE_FILE\n"
+        "                    [--mqtt [USER@]HOST[:PORT]] [--trace FILE.vcd]\n"
+        "                    [--http [ADDRESS:]PORT] CODE_FILE\n"
         "  or:  zendrell-run [OPTION]... PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
         "\n"
@@ -93,6 +95,7 @@ QString runnerHelpText()
         + modbusHelpText()
         + mqttHelpText()
         + traceHelpText()
+        + webHelpText()
         + QStringLiteral(
         "  -h, --help       display this help and exit\n"
         "      --version    output version information and exit\n"

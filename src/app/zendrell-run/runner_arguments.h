@@ -3,6 +3,7 @@
 #include "cli/modbus_options.h"
 #include "cli/mqtt_options.h"
 #include "cli/trace_options.h"
+#include "cli/web_options.h"
 #include "headless_runner.h"
 
 #include <QByteArrayList>
@@ -15,6 +16,7 @@ struct RunnerOptions : RunOptions {
     ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
     MqttOptions mqtt{};     // --mqtt and its options
     TraceOptions trace{}; // --trace, --trace-overwrite, --trace-max-mb
+    WebOptions web{};     // --http, --http-write, --http-token-file
     // Run the file, or print the help or the version and exit.
     enum class Action { Run, Help, Version };
     Action action = Action::Run;

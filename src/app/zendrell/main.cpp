@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "platform/net/modbus_server.h"
 #include "platform/net/mqtt_client.h"
+#include "platform/net/web_server.h"
 #include "window_arguments.h"
 #include "display_opening.h"
 
@@ -48,6 +49,11 @@ int main(int argc, char* argv[])
     MqttOptions mqttOptions = options->mqtt;
     if (mqttOptions.enabled()
         && !loadMqttPassword(mqttOptions, [](const char* name) { return qgetenv(name); }, error)) {
+        QTextStream(stderr) << argumentErrorLine(u"zendrell", error);
+        return BadArgumentsExitStatus;
+    }
+    WebOptions webOptions = options->web;
+    if (!loadWebToken(webOptions, [](const char* name) { return qgetenv(name); }, error)) {
         QTextStream(stderr) << argumentErrorLine(u"zendrell", error);
         return BadArgumentsExitStatus;
     }
@@ -105,10 +111,13 @@ int main(int argc, char* argv[])
         mqttHooks.log = [&controller](const QString& line) { controller.writeNotice(line); };
         mqtt = std::make_unique<MqttClient>(controller, mqttOptions, std::move(mqttHooks));
     }
+    std::unique_ptr<WebServer> web;
     host.followPort(controller, [&](const PortStatus& status) {
         window.setPortStatus(status);
         if (mqtt)
             mqtt->setPortText(statusLine(status));
+        if (web)
+            web->setPortText(statusLine(status), status.failing);
     });
     host.followSound(controller);
     window.setPortStatus(host.port().status());
@@ -132,6 +141,14 @@ int main(int argc, char* argv[])
         modbus = std::make_unique<ModbusServer>(controller, host.timers(), options->modbus);
         modbus->listen();
         window.setModbusStatus(modbus->statusLine());
+    }
+
+    // The web monitor likewise; where it listens goes to the event log.
+    if (webOptions.enabled()) {
+        web = std::make_unique<WebServer>(controller, host.timers(), webOptions, &trace);
+        web->setPortText(statusLine(host.port().status()), host.port().status().failing);
+        web->listen();
+        controller.writeNotice(web->statusLine());
     }
 
     if (mqtt) {

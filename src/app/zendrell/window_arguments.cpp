@@ -88,7 +88,8 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
         QString optionError;
         if (takeCycleOption(args, i, options.cycleNs, optionError)
             || takeModbusOption(args, i, options.modbus, optionError)
-            || takeMqttOption(args, i, options.mqtt, optionError)) {
+            || takeMqttOption(args, i, options.mqtt, optionError)
+            || takeWebOption(args, i, options.web, optionError)) {
             if (!optionError.isEmpty()) {
                 *error = optionError;
                 return std::nullopt;
@@ -106,7 +107,8 @@ std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QStri
             return std::nullopt;
         }
     }
-    if (!modbusOptionsComplete(options.modbus, *error) || !mqttOptionsComplete(options.mqtt, *error))
+    if (!modbusOptionsComplete(options.modbus, *error) || !mqttOptionsComplete(options.mqtt, *error)
+        || !webOptionsComplete(options.web, *error))
         return std::nullopt;
     return options;
 }
@@ -125,6 +127,7 @@ QString windowHelpText()
         + cycleHelpText()
         + modbusHelpText()
         + mqttHelpText()
+        + webHelpText()
         + QStringLiteral(
         "  -h, --help       display this help and exit\n"
         "      --version    output version information and exit\n"
