@@ -4,6 +4,7 @@
 #include "session/session.h"
 #include "platform/net/modbus_server.h"
 #include "platform/net/mqtt_client.h"
+#include "platform/net/web_server.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_timer_service.h"
 #include "modbus_client.h"
@@ -20,6 +21,12 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace zendrell;
 
@@ -120,6 +127,68 @@ private:
     std::atomic<std::uint64_t> requests_{0};
 };
 
+// The web monitor on the controller, with `pages` event-stream clients on
+// threads of their own, each reading its stream as a browser does.
+class WatchedWebServer {
+public:
+    WatchedWebServer(Controller& controller, TimerService& timers, int pages)
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        WebOptions options;
+        options.endpoint = ModbusEndpoint{QHostAddress(QHostAddress::LocalHost), probe.serverPort()};
+        probe.close();
+        server_ = std::make_unique<WebServer>(controller, timers, options, nullptr);
+        if (!server_->listen())
+            qFatal("%s", qPrintable(server_->statusLine()));
+        for (int k = 0; k < pages; ++k)
+            pages_.emplace_back([this, port = server_->port()] { read(port); });
+        // The streams are open before the scans are timed.
+        QElapsedTimer waited;
+        waited.start();
+        while (server_->eventClientCount() < pages && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        if (server_->eventClientCount() < pages)
+            qFatal("the pages did not connect");
+    }
+    ~WatchedWebServer()
+    {
+        stop_ = true;
+        server_.reset(); // closes the streams: the readers see the end
+        for (auto& t : pages_)
+            t.join();
+    }
+    std::uint64_t bytes() const { return bytes_; }
+
+private:
+    void read(quint16 port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            qFatal("cannot connect");
+        const char request[] = "GET /events HTTP/1.1\r\nHost: bench\r\n\r\n";
+        if (::send(fd, request, sizeof request - 1, 0) < 0)
+            qFatal("cannot send");
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0 || stop_)
+                break;
+            bytes_ += static_cast<std::uint64_t>(got);
+        }
+        ::close(fd);
+    }
+
+    std::unique_ptr<WebServer> server_;
+    std::vector<std::thread> pages_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> bytes_{0};
+};
+
 // Debian's broker on a free loopback port, and the controller's MQTT client
 // connected to it.
 class ConnectedMqttClient {
@@ -173,7 +242,7 @@ private:
 // mqtt: -1 none; 0 input 4 changing without a client; 1 input 4 changing
 // with a connected MQTT client.
 void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbusRate = -1,
-             bool changingInputs = false, bool traced = false, int mqtt = -1)
+             bool changingInputs = false, bool traced = false, int mqtt = -1, int webPages = -1)
 {
     MemoryPort port;
     SystemClock clock;
@@ -201,6 +270,11 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
     std::unique_ptr<ConnectedMqttClient> client;
     if (mqtt > 0)
         client = std::make_unique<ConnectedMqttClient>(controller);
+    if (webPages >= 0)
+        pump.slowFlipPort = &port;
+    std::unique_ptr<WatchedWebServer> web;
+    if (webPages > 0)
+        web = std::make_unique<WatchedWebServer>(controller, timers, webPages);
 
     std::uint64_t steps = 0;
     for (auto _ : state) {
@@ -212,6 +286,8 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
     state.SetItemsProcessed(static_cast<std::int64_t>(steps));
     if (polled)
         state.counters["requests"] = static_cast<double>(polled->requests());
+    if (web)
+        state.counters["event_bytes"] = static_cast<double>(web->bytes());
     if (traced)
         state.counters["changes_per_scan"] = static_cast<double>(trace.end()) / static_cast<double>(controller.completedScans());
     if (changingInputs)
@@ -236,6 +312,11 @@ void qtPumpMqtt(benchmark::State& state)
 {
     QtEventPump qt;
     runScan(state, &qt, true, -1, false, false, static_cast<int>(state.range(0)));
+}
+void qtPumpWeb(benchmark::State& state)
+{
+    QtEventPump qt;
+    runScan(state, &qt, true, -1, false, false, -1, static_cast<int>(state.range(0)));
 }
 
 // Forwards every yield to an inner pump and ends the polling after a number
@@ -313,6 +394,9 @@ BENCHMARK(qtPump)->Name("BM_Scan/qt_pump")->Unit(benchmark::kMillisecond);
 BENCHMARK(qtPumpModbus)->Name("BM_Scan/qt_pump_modbus")->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 // Inputs changing, without (0) and with (1) an MQTT client connected to a broker.
 BENCHMARK(qtPumpMqtt)->Name("BM_Scan/qt_pump_mqtt")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Input 4 changing, with no page (0) and with three pages (3) reading the
+// web monitor's event stream.
+BENCHMARK(qtPumpWeb)->Name("BM_Scan/qt_pump_web")->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

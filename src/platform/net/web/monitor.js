@@ -162,11 +162,17 @@ function svg(tag, attrs) {
 
 // The last minute of each traced signal as a row: a bit as a line high or
 // low, a count as a line scaled to its largest value.
+// Drawn at the box's own width in CSS pixels, so that the names keep their
+// size on a phone and on a desktop.
+let lastTrace = null;
 function drawTrace(trace) {
-  const rowHeight = 18, labelWidth = 110, width = 700;
+  lastTrace = trace;
+  const width = Math.max(280, $("trace").clientWidth);
+  const rowHeight = 20, labelWidth = width < 500 ? 96 : 130;
   const plot = width - labelWidth - 4;
   const ms = trace.seconds * 1000;
-  const chart = svg("svg", { viewBox: `0 0 ${width} ${trace.signals.length * rowHeight + 16}`, "aria-hidden": "true" });
+  const height = trace.signals.length * rowHeight + 16;
+  const chart = svg("svg", { viewBox: `0 0 ${width} ${height}`, width, height, "aria-hidden": "true" });
   trace.signals.forEach((s, row) => {
     const top = row * rowHeight + 3, bottom = top + rowHeight - 6;
     const values = [s.start, ...s.changes.map((c) => c[1])];
@@ -177,13 +183,14 @@ function drawTrace(trace) {
     for (const [ago, value] of s.changes) d += ` H ${x(ago).toFixed(1)} V ${y(value)}`;
     d += ` H ${width - 4}`;
     const label = svg("text", { x: 2, y: bottom });
-    label.textContent = s.name;
+    const fits = Math.floor((labelWidth - 6) / 7.3);
+    label.textContent = s.name.length > fits ? s.name.slice(0, fits - 1) + "\u2026" : s.name;
     chart.append(svg("line", { class: "grid", x1: labelWidth, x2: width - 4, y1: bottom + 2, y2: bottom + 2 }), label,
                  svg("path", { class: "wave", d }));
   });
   const axis = svg("text", { x: labelWidth, y: trace.signals.length * rowHeight + 12 });
   axis.textContent = `${trace.seconds} s ago`;
-  const nowText = svg("text", { x: width - 30, y: trace.signals.length * rowHeight + 12 });
+  const nowText = svg("text", { x: width - 4, y: trace.signals.length * rowHeight + 12, "text-anchor": "end" });
   nowText.textContent = "now";
   chart.append(axis, nowText);
   $("trace").replaceChildren(chart);
@@ -218,6 +225,8 @@ $("token-form").addEventListener("submit", (e) => {
   sessionStorage.setItem("zendrell-token", token);
   $("write-result").textContent = token ? "The token is kept for this tab." : "No token.";
 });
+
+window.addEventListener("resize", () => { if (lastTrace) drawTrace(lastTrace); });
 
 connect();
 pollTrace();
