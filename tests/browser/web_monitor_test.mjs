@@ -308,7 +308,10 @@ async function main() {
       console.log(`scan rate ${rateBefore.toFixed(0)}/s before, ${rateAfter.toFixed(0)}/s after ` +
                   `(${(100 * (rateAfter / rateBefore - 1)).toFixed(1)} %; load average ${loadAverage()})`);
     }
-    check(rssAfter - rssBefore < 1024, "the silent client and the flood grow the runner's RSS by less than 1 MiB");
+    if (process.env.ZENDRELL_SANITIZED)
+      console.log("(a sanitized runner: its RSS is not checked)");
+    else
+      check(rssAfter - rssBefore < 1024, "the silent client and the flood grow the runner's RSS by less than 1 MiB");
   } finally {
     await browser.close();
     runner.kill("SIGINT");
