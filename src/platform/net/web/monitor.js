@@ -18,8 +18,8 @@ function el(tag, className, text) {
 
 const onOff = (on) => (on ? "on" : "off");
 
-function lamp(kind, point, label, on) {
-  const li = el("li", "lamp" + (on ? " on" : ""));
+function lamp(kind, point, label, on, tag = "li") {
+  const li = el(tag, "lamp" + (on ? " on" : ""));
   const name = label ? `${kind} ${point}, ${label}` : `${kind} ${point}`;
   li.setAttribute("role", "img");
   li.setAttribute("aria-label", `${name}: ${onOff(on)}`);
@@ -59,13 +59,14 @@ function drawPoints(p) {
   replace($("inputs"), p.inputs.map((i) => lamp("Input", i.n, i.label, i.on)));
   replace($("outputs"), p.outputs.map((o) => lamp("Output", o.n, o.label, o.on)));
   replace($("latches"), p.latches.map((l) => {
-    const li = lamp("Latch", l.n, "", l.on);
-    if (writes) {
-      const b = el("button", "", l.on ? "Switch off" : "Switch on");
-      b.setAttribute("aria-label", `Switch latch ${l.n} ${l.on ? "off" : "on"}`);
-      b.addEventListener("click", () => write({ point: l.n, on: !l.on }));
-      li.appendChild(b);
-    }
+    if (!writes) return lamp("Latch", l.n, "", l.on);
+    // The button beside the lamp, not in it: an image's content is no
+    // control for a screen reader.
+    const li = el("li", "switch");
+    const b = el("button", "", l.on ? "Switch off" : "Switch on");
+    b.setAttribute("aria-label", `Switch latch ${l.n} ${l.on ? "off" : "on"}`);
+    b.addEventListener("click", () => write({ point: l.n, on: !l.on }));
+    li.append(lamp("Latch", l.n, "", l.on, "span"), b);
     return li;
   }));
   const preset = (point, value, unit) => {
