@@ -36,7 +36,7 @@ set(allowed_ui/trace "${core};ui/widgets;ui/dialogs")
 set(allowed_ui "${core};ui/widgets;ui/dialogs;ui/pages;ui/trace")
 
 set(platform "platform/port;platform/sound;platform/qt;platform/net")
-set(allowed_app/services "${core};${platform}")
+set(allowed_app/services "${core};cli;${platform}")
 set(allowed_app/zendrell-run "${core};cli;${platform};app/services")
 set(allowed_app/zendrell-check "${core};cli;scenario;app/zendrell-run")
 set(allowed_app/zendrell-port "${core};cli;platform/port")
@@ -71,13 +71,19 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 # The window reads the core's state and calls its commands; it never takes the
-# handles that write the state.
-file(GLOB_RECURSE ui_sources ${SRC}/ui/*.h ${SRC}/ui/*.cpp)
+# handles that write the state. Its watchers of the core end with the widgets:
+# they subscribe (watch() is for the core's own parts, which live as long).
+file(GLOB_RECURSE ui_sources ${SRC}/ui/*.h ${SRC}/ui/*.cpp ${SRC}/app/zendrell/*.h ${SRC}/app/zendrell/*.cpp)
 foreach(source IN LISTS ui_sources)
+  file(RELATIVE_PATH shown ${SRC} ${source})
   file(STRINGS ${source} writes REGEX "(mutableState|mutableLog|setupModel)\\(")
   if(writes)
-    file(RELATIVE_PATH shown ${SRC} ${source})
     message(SEND_ERROR "${shown}: writes the core's state directly: ${writes}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+  file(STRINGS ${source} watches REGEX "\\.watch\\(")
+  if(watches)
+    message(SEND_ERROR "${shown}: watches the core without an end (subscribe instead): ${watches}")
     math(EXPR failures "${failures} + 1")
   endif()
 endforeach()

@@ -6,6 +6,7 @@
 #
 #   tools/fuzz.sh            # every target, 30 s each (what CI runs)
 #   tools/fuzz.sh 1800 rules # one target for 30 minutes
+# ZENDRELL_WERROR=ON makes every warning an error, as CI builds.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-30}"
@@ -14,7 +15,8 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(rules ini_document program_file colour_text date_time_text number_text)
 build="$top/build-fuzz"
 "$top/tools/install-deps.sh" fuzz
-CXX=clang++ CC=clang cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRELL_FUZZ=ON >/dev/null
+CXX=clang++ CC=clang cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDRELL_FUZZ=ON \
+    -DZENDRELL_WERROR="${ZENDRELL_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target $(printf 'fuzz_%s ' "${targets[@]}")
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=1"
 export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "watchers.h"
+
 #include <QString>
 #include <functional>
-#include <vector>
 
 namespace zendrell {
 
@@ -31,8 +32,7 @@ public:
             return;
         text_ = text;
         ++revision_;
-        for (const auto& w : watchers_)
-            w();
+        watchers_.notify();
         if (onChange)
             onChange();
     }
@@ -40,14 +40,17 @@ public:
     // The field's own rule (keep a date current, limit the on-for minutes, mark the program changed, ...).
     Handler onChange;
 
-    // Watchers only show the text (widgets); they must not set fields.
-    void watch(Handler w) const { watchers_.push_back(std::move(w)); }
+    // Watchers only show the text; they must not set fields. watch() is for
+    // what lives as long as the field (the core's own parts); a widget
+    // subscribes, and its watcher ends with the subscription.
+    void watch(Handler w) const { watchers_.add(std::move(w)); }
+    Subscription subscribe(Handler w) const { return watchers_.subscribe(std::move(w)); }
 
 private:
     QString text_;
     unsigned revision_ = 0;
     int maxLength_;
-    mutable std::vector<Handler> watchers_;
+    mutable Watchers watchers_;
 };
 
 // A tick box. Changing its tick from the program acts as a click.
@@ -61,18 +64,19 @@ public:
             return;
         checked_ = on;
         ++revision_;
-        for (const auto& w : watchers_)
-            w();
+        watchers_.notify();
         if (onClick)
             onClick();
     }
     std::function<void()> onClick;
-    void watch(std::function<void()> w) const { watchers_.push_back(std::move(w)); }
+    // As Field's.
+    void watch(std::function<void()> w) const { watchers_.add(std::move(w)); }
+    Subscription subscribe(std::function<void()> w) const { return watchers_.subscribe(std::move(w)); }
 
 private:
     bool checked_ = false;
     unsigned revision_ = 0;
-    mutable std::vector<std::function<void()>> watchers_;
+    mutable Watchers watchers_;
 };
 
 } // namespace zendrell

@@ -20,7 +20,7 @@ int hexDigit(QChar c)
 
 } // namespace
 
-std::optional<std::int32_t> toInteger(QStringView text)
+std::optional<std::int32_t> toInteger(QStringView text, HexDigits form)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -40,15 +40,16 @@ std::optional<std::int32_t> toInteger(QStringView text)
     if (i == n)
         return std::nullopt;
 
-    return digitsToInteger(text.mid(i), hex, negative);
+    return digitsToInteger(text.mid(i), hex, negative, form);
 }
 
-std::optional<std::int32_t> digitsToInteger(QStringView digits, bool hex, bool negative)
+std::optional<std::int32_t> digitsToInteger(QStringView digits, bool hex, bool negative, HexDigits form)
 {
     if (digits.isEmpty())
         return std::nullopt;
     std::uint64_t value = 0;
-    const std::uint64_t limit = hex ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    const std::uint64_t limit = hex && form == HexDigits::Pattern ? 0xFFFFFFFFull
+                                                                  : (negative ? 0x80000000ull : 0x7FFFFFFFull);
     for (const QChar c : digits) {
         const int d = hex ? hexDigit(c) : (c >= u'0' && c <= u'9' ? c.unicode() - u'0' : -1);
         if (d < 0)

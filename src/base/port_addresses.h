@@ -21,4 +21,10 @@ inline std::optional<std::uint16_t> lptAddress(QStringView name)
     return std::nullopt;
 }
 
+// The base address a port name selects, wherever a port is named (the
+// program, the Port menu, a command line): "LPT1" is 888, "LPT2" is 632, any
+// other name is a number text whose low 16 bits are the address. Nothing for
+// a name that does not convert.
+std::optional<std::uint16_t> portAddressFromName(QStringView name);
+
 } // namespace zendrell

@@ -61,8 +61,7 @@ CalendarEditor::CalendarEditor(const Clock& clock, CalendarFields& fields, Dialo
 
 void CalendarEditor::notify()
 {
-    for (const auto& w : watchers_)
-        w();
+    watchers_.notify();
 }
 
 int CalendarEditor::minutes(int n) const

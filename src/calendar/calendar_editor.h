@@ -2,6 +2,7 @@
 
 #include "host/clock.h"
 #include "host/dialogs.h"
+#include "base/watchers.h"
 #include "setup/setup_model.h"
 
 #include <QDate>
@@ -97,8 +98,10 @@ public:
     QTime timePicker() const { return timePicker_; }
     QTime dailyTimePicker() const { return dailyTimePicker_; }
     // Runs after any change of the above (selection, highlights, notice,
-    // enabled off fields, picker values, minutes steps). Watchers only show.
-    void watch(std::function<void()> w) { watchers_.push_back(std::move(w)); }
+    // enabled off fields, picker values, minutes steps). Watchers only show;
+    // a widget subscribes, and its watcher ends with the subscription.
+    void watch(std::function<void()> w) { watchers_.add(std::move(w)); }
+    Subscription subscribe(std::function<void()> w) { return watchers_.subscribe(std::move(w)); }
 
 private:
     static std::size_t idx(int n) { return static_cast<std::size_t>(n); }
@@ -110,7 +113,7 @@ private:
     CalendarFields& fields_;
     Dialogs& dialogs_;
     std::function<void()> markChanged_;
-    std::vector<std::function<void()>> watchers_;
+    Watchers watchers_;
 
     int dateSelection_ = 0;
     std::array<bool, Count + 1> onHighlight_{};

@@ -30,6 +30,14 @@ bool takeCycleOption(const QStringList& args, qsizetype& i, std::int64_t& cycleN
     return true;
 }
 
+OptionGroup cycleOption(std::int64_t& cycleNs)
+{
+    return {[&cycleNs](const QStringList& args, qsizetype& i, QString& error) {
+                return takeResult(takeCycleOption(args, i, cycleNs, error), error);
+            },
+            {}, cycleHelpText()};
+}
+
 QString cycleHelpText()
 {
     return QStringLiteral(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/option_group.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -18,5 +20,8 @@ bool takeCycleOption(const QStringList& args, qsizetype& i, std::int64_t& cycleN
 
 // The option's lines of --help.
 QString cycleHelpText();
+
+// The option as a group of an executable's command line.
+OptionGroup cycleOption(std::int64_t& cycleNs);
 
 } // namespace zendrell

@@ -112,6 +112,14 @@ bool modbusOptionsComplete(const ModbusOptions& options, QString& error)
     return error.isEmpty();
 }
 
+OptionGroup modbusOptions(ModbusOptions& options)
+{
+    return {[&options](const QStringList& args, qsizetype& i, QString& error) {
+                return takeResult(takeModbusOption(args, i, options, error), error);
+            },
+            [&options](QString& error) { return modbusOptionsComplete(options, error); }, modbusHelpText()};
+}
+
 QString modbusHelpText()
 {
     return QStringLiteral(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/option_group.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -41,5 +43,8 @@ bool modbusOptionsComplete(const ModbusOptions& options, QString& error);
 
 // The options' lines of --help, each ending in a line break.
 QString modbusHelpText();
+
+// The options as a group of an executable's command line.
+OptionGroup modbusOptions(ModbusOptions& options);
 
 } // namespace zendrell

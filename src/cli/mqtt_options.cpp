@@ -45,6 +45,7 @@ bool parseBroker(const QString& text, MqttOptions& options, QString& error)
     }
     QString host = rest;
     QString portText;
+    bool portGiven = false; // a ':' after the host
     if (rest.startsWith(u'[')) {
         const qsizetype close = rest.indexOf(u']');
         host = close > 0 ? rest.mid(1, close - 1) : QString();
@@ -56,22 +57,25 @@ bool parseBroker(const QString& text, MqttOptions& options, QString& error)
             return false;
         }
         portText = after.mid(1);
-        if (after.startsWith(u':') && portText.isEmpty())
-            portText = QStringLiteral("-");
+        portGiven = after.startsWith(u':');
     } else {
         const qsizetype colon = rest.lastIndexOf(u':');
         if (colon >= 0) {
             host = rest.left(colon);
             portText = rest.mid(colon + 1);
-            if (portText.isEmpty())
-                portText = QStringLiteral("-");
+            portGiven = true;
         }
         if (!validHostName(host)) {
             error = QStringLiteral("bad broker host '%1' for --mqtt: a host name or an address").arg(host);
             return false;
         }
     }
-    if (!portText.isEmpty()) {
+    if (portGiven && portText.isEmpty()) {
+        error = QStringLiteral("no port after the ':' in '%1' for --mqtt: a number from 1 to 65535, or no ':'")
+                    .arg(text);
+        return false;
+    }
+    if (portGiven) {
         bool ok = true;
         for (QChar c : portText)
             ok = ok && c.unicode() >= '0' && c.unicode() <= '9';
@@ -173,9 +177,14 @@ bool loadMqttPassword(MqttOptions& options, const std::function<QByteArray(const
         bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
         if (!ok) {
             error = QStringLiteral("the password file %1 is no regular file").arg(options.passwordFile);
-        } else if (st.st_mode & (S_IRGRP | S_IROTH)) {
-            error = QStringLiteral("the password file %1 can be read by others: chmod 600 %1")
-                        .arg(options.passwordFile);
+        } else if (st.st_uid != ::geteuid()) {
+            // Its owner could put another password in, or read it.
+            error = QStringLiteral("the password file %1 belongs to another user").arg(options.passwordFile);
+            ok = false;
+        } else if (st.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH)) {
+            error = QStringLiteral("the password file %1 can be %2 by others: chmod 600 %1")
+                        .arg(options.passwordFile,
+                             st.st_mode & (S_IRGRP | S_IROTH) ? QStringLiteral("read") : QStringLiteral("written"));
             ok = false;
         } else if (st.st_size > MaxPasswordBytes) {
             error = QStringLiteral("the password file %1 is too long for a password").arg(options.passwordFile);
@@ -217,6 +226,14 @@ bool loadMqttPassword(MqttOptions& options, const std::function<QByteArray(const
     return true;
 }
 
+OptionGroup mqttOptions(MqttOptions& options)
+{
+    return {[&options](const QStringList& args, qsizetype& i, QString& error) {
+                return takeResult(takeMqttOption(args, i, options, error), error);
+            },
+            [&options](QString& error) { return mqttOptionsComplete(options, error); }, mqttHelpText()};
+}
+
 QString mqttHelpText()
 {
     return QStringLiteral(
@@ -230,8 +247,9 @@ QString mqttHelpText()
         "      --mqtt-write\n"
         "                   let MQTT clients set the latches 9-15 and the presets\n"
         "      --mqtt-password-file FILE\n"
-        "                   the broker password, from a file only its owner can\n"
-        "                   read (or the ZENDRELL_MQTT_PASSWORD environment variable)\n"
+        "                   the broker password, from a file of yours only you\n"
+        "                   can read and write (or the ZENDRELL_MQTT_PASSWORD\n"
+        "                   environment variable)\n"
         "      --mqtt-tls\n"
         "                   connect with TLS, the broker's name checked\n"
         "      --mqtt-cafile FILE\n"

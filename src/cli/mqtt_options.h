@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/option_group.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -46,5 +48,8 @@ bool loadMqttPassword(MqttOptions& options, const std::function<QByteArray(const
 
 // The options' lines of --help, each ending in a line break.
 QString mqttHelpText();
+
+// The options as a group of an executable's command line.
+OptionGroup mqttOptions(MqttOptions& options);
 
 } // namespace zendrell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/port_addresses.h"
+#include "cli/option_group.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,10 +10,11 @@
 
 namespace zendrell {
 
-// The base address a port name selects, as the controller's port selection
-// takes it: "LPT1" is 888, "LPT2" is 632, any other name is a number text whose
-// low 16 bits are the address. Nothing for a name that does not convert.
-std::optional<std::uint16_t> portBaseFromName(const QString& name);
+// The base address a port name selects (portAddressFromName: the one rule).
+inline std::optional<std::uint16_t> portBaseFromName(const QString& name)
+{
+    return portAddressFromName(name);
+}
 
 // The port a command line asks for: its name as given and its base address.
 struct PortChoice {
@@ -25,5 +27,9 @@ struct PortChoice {
 // leaving i at its last argument, and sets `port`, or `error` when the name is
 // missing or names no port.
 bool takePortOption(const QStringList& args, qsizetype& i, PortChoice& port, QString& error);
+
+// --port as a group of an executable's command line: `chosen` takes the port
+// named (or refuses it, with the error); `help` is the executable's own.
+OptionGroup portOption(std::function<Take(const PortChoice& port, QString& error)> chosen, QString help);
 
 } // namespace zendrell

@@ -2,6 +2,8 @@
 
 #include "cli/command_line.h"
 
+#include <algorithm>
+
 namespace zendrell {
 
 bool takeTraceOption(const QStringList& args, qsizetype& i, TraceOptions& options, QString& error)
@@ -19,9 +21,11 @@ bool takeTraceOption(const QStringList& args, qsizetype& i, TraceOptions& option
         return true;
     }
     if (takeOptionValue(args, i, u"--trace-max-mb", value)) {
-        bool ok = false;
-        const int mib = value ? value->toInt(&ok) : 0;
-        if (!ok || mib < 1 || mib > TraceOptions::MaxMiB || !value->front().isDigit())
+        // Digits only: toInt() would take blanks around them.
+        bool ok = value && !value->isEmpty()
+                  && std::all_of(value->begin(), value->end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const int mib = ok ? value->toInt(&ok) : 0;
+        if (!ok || mib < 1 || mib > TraceOptions::MaxMiB)
             error = QStringLiteral("bad size '%1' for --trace-max-mb: whole MiB, from 1 to %2")
                         .arg(value.value_or(QString()))
                         .arg(TraceOptions::MaxMiB);
@@ -41,6 +45,14 @@ bool traceOptionsComplete(const TraceOptions& options, QString& error)
     else if (options.maxGiven)
         error = QStringLiteral("option '--trace-max-mb' needs '--trace'");
     return error.isEmpty();
+}
+
+OptionGroup traceOptions(TraceOptions& options)
+{
+    return {[&options](const QStringList& args, qsizetype& i, QString& error) {
+                return takeResult(takeTraceOption(args, i, options, error), error);
+            },
+            [&options](QString& error) { return traceOptionsComplete(options, error); }, traceHelpText()};
 }
 
 QString traceHelpText()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/option_group.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -25,5 +27,8 @@ QString traceHelpText();
 // False, with `error` set, when --trace-overwrite or --trace-max-mb came
 // without --trace.
 bool traceOptionsComplete(const TraceOptions& options, QString& error);
+
+// The options as a group of an executable's command line.
+OptionGroup traceOptions(TraceOptions& options);
 
 } // namespace zendrell

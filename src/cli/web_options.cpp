@@ -136,4 +136,12 @@ QString webHelpText()
         "                   can read (chmod 600), or ZENDRELL_HTTP_TOKEN\n");
 }
 
+OptionGroup webOptions(WebOptions& options)
+{
+    return {[&options](const QStringList& args, qsizetype& i, QString& error) {
+                return takeResult(takeWebOption(args, i, options, error), error);
+            },
+            [&options](QString& error) { return webOptionsComplete(options, error); }, webHelpText()};
+}
+
 } // namespace zendrell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/modbus_options.h"
+#include "cli/option_group.h"
 
 #include <QByteArray>
 #include <QString>
@@ -41,5 +42,8 @@ bool loadWebToken(WebOptions& options, const std::function<QByteArray(const char
 
 // The options' lines of --help, each ending in a line break.
 QString webHelpText();
+
+// The options as a group of an executable's command line.
+OptionGroup webOptions(WebOptions& options);
 
 } // namespace zendrell

@@ -3,11 +3,18 @@
 #include "base/conversion_error.h"
 #include "base/number_text.h"
 #include "base/text_elide.h"
+#include "point_map.h"
 #include "rule_steps.h"
 
 #include <QLocale>
 
 namespace zendrell {
+
+// The point families are as many as the point map's ranges say.
+static_assert(TimerBank::Count == pointCount(points::Timers));
+static_assert(CounterBank::Count == pointCount(points::Counters));
+static_assert(EventSchedule::Count == pointCount(points::DateEvents));
+static_assert(EventSchedule::Count == pointCount(points::DailyEvents));
 
 Controller::Controller(Services services, SetupModel& setup, EventSchedule& schedule)
     : services_(services),
@@ -51,7 +58,7 @@ void Controller::setTrace(TraceRecorder* trace)
         // What the points hold now is where the trace starts.
         trace->inputs(state_.inputBits);
         trace->outputs(setup_.outputByte);
-        for (int n = 9; n <= 15; ++n)
+        for (int n = points::Latches.first; n <= points::Latches.last; ++n)
             trace->set(traceSignalId(TraceKind::Latch, n), state_.outputValues[static_cast<std::size_t>(n)]);
         trace->clear();
     }
@@ -68,10 +75,10 @@ void Controller::clear()
     setup_.outputByte = 0;
     showAndCommitOutputs(0);
     state_.lineDone = true;
-    for (int n = 6; n <= 15; ++n)
+    for (int n = points::KeptOutputs.first; n <= points::KeptOutputs.last; ++n)
         state_.outputValues[static_cast<std::size_t>(n)] = false;
     if (trace_) {
-        for (int n = 9; n <= 15; ++n)
+        for (int n = points::Latches.first; n <= points::Latches.last; ++n)
             trace_->set(traceSignalId(TraceKind::Latch, n), 0);
     }
     timers_.clear();

@@ -1,7 +1,9 @@
 // The output byte on the lamps and the port, and the choice of port.
+#include "base/conversion_error.h"
 #include "base/number_text.h"
 #include "base/port_addresses.h"
 #include "controller.h"
+#include "point_map.h"
 
 #include <array>
 
@@ -56,7 +58,7 @@ void Controller::showInputLamps(std::uint8_t lamps)
 
 void Controller::showAndCommitOutputs(std::uint8_t value)
 {
-    for (int k = 1; k <= 8; ++k) {
+    for (int k = points::OutputByte.first; k <= points::OutputByte.last; ++k) {
         if (value & (1u << (k - 1))) {
             auto& toggle = state_.testerToggles[static_cast<std::size_t>(k)];
             toggle = !toggle;
@@ -91,14 +93,15 @@ void Controller::selectPort(const QString& name)
     // An address text keeps the low 16 bits of its number; the check mark
     // stays where it was.
     int checked = checkedLpt_;
-    const std::optional<std::uint16_t> lpt = lptAddress(name);
-    const auto address = lpt ? *lpt : static_cast<std::uint16_t>(toIntegerOrThrow(name));
-    if (lpt)
+    const std::optional<std::uint16_t> address = portAddressFromName(name);
+    if (!address)
+        throw ConversionError::invalidInteger(name);
+    if (const std::optional<std::uint16_t> lpt = lptAddress(name))
         checked = *lpt == Lpt1Address ? 1 : 2;
-    state_.portAddress = address;
+    state_.portAddress = *address;
     state_.portSelected = true;
     checkedLpt_ = checked;
-    services_.port.selectBase(address);
+    services_.port.selectBase(*address);
     view_->portChanged();
 }
 

@@ -8,22 +8,6 @@ namespace zendrell {
 
 namespace {
 
-constexpr int FirstLatch = 9;
-constexpr int LastLatch = 15;
-constexpr int RealInputCount = 5;
-
-// Input register addresses.
-constexpr int OutputByteRegister = 0;
-constexpr int InputBitsRegister = 1;
-constexpr int FirstCountRegister = 2;
-constexpr int ScansLowRegister = 6;
-constexpr int ScansHighRegister = 7;
-
-// Holding register addresses.
-constexpr int FirstTimerPreset = 0;
-constexpr int FirstCounterPreset = 4;
-constexpr int FlasherPeriod = 8;
-
 bool fits(int first, std::size_t count, int size)
 {
     return first >= 0 && count <= static_cast<std::size_t>(size) && first <= size - static_cast<int>(count);
@@ -61,7 +45,7 @@ bool ModbusMap::discreteInput(int point, std::uint8_t inputs) const
     switch (kind.read) {
     case PointRead::RealInput:
         // Only 1-5 are wired; the other numbers of this kind read off.
-        return point <= RealInputCount && (inputs >> (point - 1)) & 1u;
+        return point <= points::RealIo.last && (inputs >> (point - 1)) & 1u;
     case PointRead::OutputValue:
         return c.state().outputValues[kind.index];
     case PointRead::TimerDone:
@@ -123,7 +107,7 @@ ModbusException ModbusMap::read(ModbusTable table, int first, std::span<std::uin
 
     // The status register is read once per request, and only when asked for.
     std::uint8_t inputs = 0;
-    const bool inputsAsked = table == ModbusTable::DiscreteInputs ? touches(0, RealInputCount - 1)
+    const bool inputsAsked = table == ModbusTable::DiscreteInputs ? touches(0, points::RealIo.last - 1)
                              : table == ModbusTable::InputRegisters && touches(InputBitsRegister, InputBitsRegister);
     if (inputsAsked) {
         const std::optional<std::uint8_t> now = controller_.readInputsNow();
@@ -186,7 +170,7 @@ ModbusException ModbusMap::write(ModbusTable table, int first, std::span<const s
     if (table == ModbusTable::Coils) {
         // The latches are the panel's push buttons; every other output
         // belongs to the program.
-        if (first + 1 < FirstLatch || first + count > LastLatch)
+        if (first + 1 < points::Latches.first || first + count > points::Latches.last)
             return ModbusException::IllegalDataAddress;
         for (int i = 0; i < count; ++i)
             controller_.driveLatch(first + i + 1, values[static_cast<std::size_t>(i)] != 0);
@@ -205,6 +189,17 @@ ModbusException ModbusMap::write(ModbusTable table, int first, std::span<const s
         controller_.presetLeft(field);
     }
     return ModbusException::None;
+}
+
+int ModbusMap::holdingMaximum(int address) const
+{
+    const int digits = holdingField(address).maxLength();
+    if (digits <= 0 || digits >= 5)
+        return 0xFFFF;
+    int maximum = 0;
+    for (int i = 0; i < digits; ++i)
+        maximum = maximum * 10 + 9;
+    return maximum;
 }
 
 } // namespace zendrell

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/point_map.h"
+
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace zendrell {
@@ -42,10 +45,36 @@ enum class ModbusException : std::uint8_t {
 // is copied. A write checks every value before it changes anything.
 class ModbusMap {
 public:
-    static constexpr int DiscreteInputCount = 99; // points 1-99
-    static constexpr int CoilCount = 91;          // points 1-91
-    static constexpr int InputRegisterCount = 8;
-    static constexpr int HoldingRegisterCount = 9;
+    // Every table follows the point map (engine/point_map.h).
+    static constexpr int DiscreteInputCount = PointRanges.back().last; // points 1-99
+    static constexpr int CoilCount = DrivenPoints.back();              // points 1-91
+    // Input registers: the output byte, the input bits, the counters' counts,
+    // the completed scans (two words).
+    static constexpr int OutputByteRegister = 0;
+    static constexpr int InputBitsRegister = 1;
+    static constexpr int FirstCountRegister = 2;
+    static constexpr int ScansLowRegister = FirstCountRegister + pointCount(points::Counters);
+    static constexpr int ScansHighRegister = ScansLowRegister + 1;
+    static constexpr int InputRegisterCount = ScansHighRegister + 1;
+    // Holding registers: the timers' presets, the counters' presets, the
+    // flasher's period.
+    static constexpr int FirstTimerPreset = 0;
+    static constexpr int FirstCounterPreset = FirstTimerPreset + pointCount(points::Timers);
+    static constexpr int FlasherPeriod = FirstCounterPreset + pointCount(points::Counters);
+    static constexpr int HoldingRegisterCount = FlasherPeriod + 1;
+
+    // The holding register of a preset point: a timer, a counter, the
+    // flasher; nothing for any other point.
+    static constexpr std::optional<int> presetRegister(int point)
+    {
+        if (point >= points::Timers.first && point <= points::Timers.last)
+            return FirstTimerPreset + point - points::Timers.first;
+        if (point >= points::Counters.first && point <= points::Counters.last)
+            return FirstCounterPreset + point - points::Counters.first;
+        if (point == points::FlasherPoint.first)
+            return FlasherPeriod;
+        return std::nullopt;
+    }
 
     ModbusMap(Controller& controller, bool writesAllowed) : controller_(controller), writesAllowed_(writesAllowed) {}
 
@@ -59,11 +88,15 @@ public:
     // table cannot be written, IllegalDataAddress for an address that cannot
     // be written, IllegalDataValue for a preset the field cannot take.
     ModbusException write(ModbusTable table, int first, std::span<const std::uint16_t> values);
+    // The largest value a holding register takes: what its field's length
+    // allows, at most 65535.
+    int holdingMaximum(int address) const;
 
 private:
     bool discreteInput(int point, std::uint8_t inputs) const;
     bool coil(int point) const;
     Field& holdingField(int address);
+    const Field& holdingField(int address) const { return const_cast<ModbusMap*>(this)->holdingField(address); }
 
     Controller& controller_;
     bool writesAllowed_;

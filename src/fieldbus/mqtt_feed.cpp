@@ -14,27 +14,13 @@ const QByteArray On = QByteArrayLiteral("ON");
 const QByteArray Off = QByteArrayLiteral("OFF");
 const QByteArray HomeAssistantStatus = QByteArrayLiteral("homeassistant/status");
 
-// The points a rule reads (input/N) and drives (output/N) with a value.
-constexpr std::array InputPoints{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 21, 22, 23, 24, 31,
-                                 32, 33, 34, 61, 62, 63, 64, 65, 66, 67, 68, 71, 72, 73, 74, 75, 76, 77, 78, 99};
-constexpr std::array OutputPoints{1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 21, 22, 23, 24,
-                                  31, 32, 33, 34, 41, 42, 43, 44, 51, 52, 53, 54, 55, 91};
-constexpr int FirstLatch = 9;
-constexpr int LastLatch = 15;
+// The points a rule reads (input/N) and drives (output/N) with a value: the
+// point map's.
+constexpr const auto& InputPoints = ValueReadPoints;
+constexpr const auto& OutputPoints = DrivenPoints;
+constexpr std::array PresetPoints{21, 22, 23, 24, 31, 32, 33, 34, 99};
 // Topics and payloads in log lines are cut to this.
 constexpr qsizetype MaxShown = 120;
-
-// The holding register of a preset point: the timers, the counters, the flasher.
-std::optional<int> presetRegister(int point)
-{
-    if (point >= 21 && point <= 24)
-        return point - 21;
-    if (point >= 31 && point <= 34)
-        return 4 + point - 31;
-    if (point == 99)
-        return 8;
-    return std::nullopt;
-}
 
 std::optional<int> pointNumber(const QByteArray& text)
 {
@@ -51,6 +37,21 @@ QString shown(const QByteArray& bytes)
 {
     const QString text = QString::fromUtf8(bytes.left(MaxShown));
     return bytes.size() > MaxShown ? text + QStringLiteral("...") : text;
+}
+
+// A latch write as switches send it: Home Assistant's ON/OFF, Node-RED's and
+// most dashboards' true/false or 1/0.
+std::optional<bool> latchValue(const QByteArray& value)
+{
+    for (const char* on : {"ON", "true", "1"}) {
+        if (value.compare(on, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    for (const char* off : {"OFF", "false", "0"}) {
+        if (value.compare(off, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -94,9 +95,12 @@ void MqttFeed::buildTopics()
         addTopic(base_ + "input/" + QByteArray::number(n), Kind::Input, n);
     for (int n : OutputPoints)
         addTopic(base_ + "output/" + QByteArray::number(n), Kind::Output, n);
-    for (int n = 31; n <= 34; ++n)
+    for (int n = points::Counters.first; n <= points::Counters.last; ++n)
         addTopic(base_ + "count/" + QByteArray::number(n), Kind::Count, n);
+    for (int n : PresetPoints)
+        addTopic(base_ + "preset/" + QByteArray::number(n), Kind::Preset, n);
     addTopic(base_ + "port", Kind::Port, 0);
+    addTopic(base_ + "port/attributes", Kind::PortAttributes, 0);
 
     // Home Assistant's entities: one device per node.
     auto entity = [this](const char* component, const QByteArray& objectId, const QByteArray& state, QString name) {
@@ -107,49 +111,77 @@ void MqttFeed::buildTopics()
         e.defaultName = std::move(name);
         return e;
     };
-    for (int n = 1; n <= 5; ++n) {
+    for (int n = points::RealIo.first; n <= points::RealIo.last; ++n) {
         Entity e = entity("binary_sensor", "input_" + QByteArray::number(n), "input/" + QByteArray::number(n),
                           QStringLiteral("Input %1").arg(n));
         e.inputLabel = n;
         addEntity(e);
     }
-    for (int n = 1; n <= 8; ++n) {
+    for (int n = points::OutputByte.first; n <= points::OutputByte.last; ++n) {
         Entity e = entity("binary_sensor", "output_" + QByteArray::number(n), "output/" + QByteArray::number(n),
                           QStringLiteral("Output %1").arg(n));
         e.outputLabel = n;
         addEntity(e);
     }
-    for (int n = FirstLatch; n <= LastLatch; ++n) {
+    for (int n = points::Latches.first; n <= points::Latches.last; ++n) {
         // A switch where the latch can be written, a binary sensor where it
         // cannot; the other one's retained configuration is removed.
         const QByteArray id = "latch_" + QByteArray::number(n);
         const QByteArray state = "output/" + QByteArray::number(n);
         Entity sensor = entity("binary_sensor", id, state, QStringLiteral("Latch %1").arg(n));
         Entity button = entity("switch", id, state, QStringLiteral("Latch %1").arg(n));
-        button.isSwitch = true;
-        button.latch = n;
+        button.commandTopic = base_ + "latch/" + QByteArray::number(n) + "/set";
         addEntity(options_.writesAllowed ? button : sensor);
         Entity removed = options_.writesAllowed ? sensor : button;
         removed.stateTopic.clear(); // an empty configuration removes the entity
         addEntity(removed);
     }
-    for (int n = 21; n <= 24; ++n)
+    for (int n = points::Timers.first; n <= points::Timers.last; ++n)
         addEntity(entity("binary_sensor", "timer_" + QByteArray::number(n), "input/" + QByteArray::number(n),
                          QStringLiteral("Timer %1").arg(n)));
-    for (int n = 31; n <= 34; ++n) {
+    for (int n = points::Counters.first; n <= points::Counters.last; ++n) {
         addEntity(entity("binary_sensor", "counter_" + QByteArray::number(n), "input/" + QByteArray::number(n),
                          QStringLiteral("Counter %1").arg(n)));
-        addEntity(entity("sensor", "count_" + QByteArray::number(n), "count/" + QByteArray::number(n),
-                         QStringLiteral("Count %1").arg(n)));
+        // A count only grows; its reset is a new cycle, as Home Assistant
+        // reads a drop of a total that increases.
+        Entity count = entity("sensor", "count_" + QByteArray::number(n), "count/" + QByteArray::number(n),
+                              QStringLiteral("Count %1").arg(n));
+        count.keys.insert("state_class", QStringLiteral("total_increasing"));
+        addEntity(count);
     }
-    for (int n = 61; n <= 68; ++n)
+    for (int n = points::DateEvents.first; n <= points::DateEvents.last; ++n)
         addEntity(entity("binary_sensor", "date_event_" + QByteArray::number(n), "input/" + QByteArray::number(n),
                          QStringLiteral("Date event %1").arg(n)));
-    for (int n = 71; n <= 78; ++n)
+    for (int n = points::DailyEvents.first; n <= points::DailyEvents.last; ++n)
         addEntity(entity("binary_sensor", "daily_event_" + QByteArray::number(n), "input/" + QByteArray::number(n),
                          QStringLiteral("Daily event %1").arg(n)));
-    addEntity(entity("binary_sensor", "flasher_99", "input/99", QStringLiteral("Flasher")));
-    addEntity(entity("sensor", "port", "port", QStringLiteral("Port")));
+    const QByteArray flasher = QByteArray::number(points::FlasherPoint.first);
+    addEntity(entity("binary_sensor", "flasher_" + flasher, "input/" + flasher, QStringLiteral("Flasher")));
+    Entity port = entity("sensor", "port", "port", QStringLiteral("Port"));
+    port.keys.insert("json_attributes_topic", QString::fromUtf8(base_ + "port/attributes"));
+    port.keys.insert("entity_category", QStringLiteral("diagnostic"));
+    addEntity(port);
+
+    // The presets, as numbers to set where they can be written; removed
+    // where they cannot.
+    for (int n : PresetPoints) {
+        const QString name = n == 99   ? QStringLiteral("Flasher period")
+                             : n < 30 ? QStringLiteral("Timer %1 preset").arg(n)
+                                      : QStringLiteral("Counter %1 preset").arg(n);
+        Entity number = entity("number", "preset_" + QByteArray::number(n), "preset/" + QByteArray::number(n), name);
+        if (options_.writesAllowed) {
+            number.commandTopic = base_ + "preset/" + QByteArray::number(n) + "/set";
+            number.keys.insert("min", 0);
+            number.keys.insert("max", map_.holdingMaximum(*ModbusMap::presetRegister(n)));
+            number.keys.insert("step", 1);
+            number.keys.insert("mode", QStringLiteral("box"));
+            if (n < 30 || n == 99)
+                number.keys.insert("unit_of_measurement", QStringLiteral("ms"));
+        } else {
+            number.stateTopic.clear();
+        }
+        addEntity(number);
+    }
 }
 
 void MqttFeed::addTopic(QByteArray topic, Kind kind, int point, int qos)
@@ -192,24 +224,37 @@ QByteArray MqttFeed::discoveryPayload(const Entity& e) const
                        {"model", QStringLiteral("Zendrell soft PLC")},
                        {"sw_version", options_.version}};
     const QString uniqueId = QStringLiteral("zendrell_%1_%2").arg(node, QString::fromUtf8(e.objectId));
+    // Home Assistant names the entity by default_entity_id since 2025.10,
+    // and by object_id before.
     QJsonObject config{{"name", entityName(static_cast<int>(&e - entities_.data()))},
                        {"unique_id", uniqueId},
                        {"object_id", uniqueId},
+                       {"default_entity_id", QString::fromUtf8(e.component) + u'.' + uniqueId},
                        {"state_topic", QString::fromUtf8(e.stateTopic)},
                        {"availability_topic", QString::fromUtf8(stateTopic())},
                        {"payload_available", QStringLiteral("online")},
                        {"payload_not_available", QStringLiteral("offline")},
-                       {"device", device}};
-    if (e.component != "sensor") {
+                       {"device", device},
+                       {"origin", QJsonObject{{"name", QStringLiteral("Zendrell")}, {"sw_version", options_.version}}}};
+    if (e.component == "binary_sensor" || e.component == "switch") {
         config.insert("payload_on", QStringLiteral("ON"));
         config.insert("payload_off", QStringLiteral("OFF"));
     }
-    if (e.isSwitch)
-        config.insert("command_topic", QString::fromUtf8(base_ + "latch/" + QByteArray::number(e.latch) + "/set"));
+    if (!e.commandTopic.isEmpty())
+        config.insert("command_topic", QString::fromUtf8(e.commandTopic));
+    for (auto it = e.keys.begin(); it != e.keys.end(); ++it)
+        config.insert(it.key(), it.value());
     return QJsonDocument(config).toJson(QJsonDocument::Compact);
 }
 
-void MqttFeed::setPortText(const QString& text) { portText_ = text.toUtf8(); }
+void MqttFeed::setPortText(const QString& summary, const QString& line)
+{
+    QString state = summary;
+    if (state.size() > MaxStateLength)
+        state = state.left(MaxStateLength - 3) + QStringLiteral("...");
+    portSummary_ = state.toUtf8();
+    portAttributes_ = QJsonDocument(QJsonObject{{"status", line}}).toJson(QJsonDocument::Compact);
+}
 
 void MqttFeed::connected()
 {
@@ -239,9 +284,21 @@ void MqttFeed::readController()
         case Kind::Count:
             t.currentValue = controller_.counters().value(t.point - 30);
             break;
+        case Kind::Preset: {
+            // A field that holds no number (an edited program file) has no value.
+            std::uint16_t value = 0;
+            const bool known = map_.read(ModbusTable::HoldingRegisters, *ModbusMap::presetRegister(t.point), std::span(&value, 1))
+                               == ModbusException::None;
+            t.currentValue = known ? value : NoValue;
+            break;
+        }
         case Kind::Port:
-            if (!portText_.isEmpty())
-                t.current = portText_;
+            if (!portSummary_.isEmpty())
+                t.current = portSummary_;
+            break;
+        case Kind::PortAttributes:
+            if (!portAttributes_.isEmpty())
+                t.current = portAttributes_;
             break;
         case Kind::Discovery:
             break;
@@ -284,7 +341,8 @@ std::vector<MqttMessage> MqttFeed::due(std::int64_t nowMs)
     std::vector<MqttMessage> out;
     holdingBack_ = false;
     for (Topic& t : topics_) {
-        const bool byValue = t.kind == Kind::Input || t.kind == Kind::Output || t.kind == Kind::Count;
+        const bool number = t.kind == Kind::Count || t.kind == Kind::Preset;
+        const bool byValue = number || t.kind == Kind::Input || t.kind == Kind::Output;
         if (byValue ? t.currentValue == NoValue || (t.everSent && t.currentValue == t.sentValue)
                     : t.current.isNull() || (t.everSent && t.current == t.sent))
             continue;
@@ -293,9 +351,7 @@ std::vector<MqttMessage> MqttFeed::due(std::int64_t nowMs)
             continue;
         }
         if (byValue) {
-            const QByteArray payload = t.kind == Kind::Count ? QByteArray::number(t.currentValue)
-                                       : t.currentValue     ? On
-                                                            : Off;
+            const QByteArray payload = number ? QByteArray::number(t.currentValue) : t.currentValue ? On : Off;
             out.push_back({t.topic, payload, t.qos, true});
             t.sentValue = t.currentValue;
         } else {
@@ -308,17 +364,28 @@ std::vector<MqttMessage> MqttFeed::due(std::int64_t nowMs)
     return out;
 }
 
-QString MqttFeed::ignore(const QByteArray& topic, const QString& why)
+MqttReply MqttFeed::refuse(const QByteArray& topic, const QByteArray& payload, const QString& why)
 {
+    MqttReply reply;
+    // Every refusal is answered, so that a flow sees its own; bounded in
+    // size like the log line.
+    const QJsonObject answer{{"topic", shown(topic)}, {"payload", shown(payload)}, {"error", why}};
+    reply.answer = MqttMessage{errorTopic(), QJsonDocument(answer).toJson(QJsonDocument::Compact), 0, false};
     if (ignored_.contains(topic) || ignored_.size() > MaxIgnoredRemembered)
-        return {};
+        return reply;
     ignored_.insert(topic);
-    if (ignored_.size() > MaxIgnoredRemembered)
-        return QStringLiteral("MQTT: ignored %1 (%2); further ignored messages are not logged").arg(shown(topic), why);
-    return QStringLiteral("MQTT: ignored %1 (%2)").arg(shown(topic), why);
+    reply.log = ignored_.size() > MaxIgnoredRemembered
+                    ? QStringLiteral("MQTT: ignored %1 (%2); further ignored messages are not logged").arg(shown(topic), why)
+                    : QStringLiteral("MQTT: ignored %1 (%2)").arg(shown(topic), why);
+    return reply;
 }
 
-QString MqttFeed::received(const QByteArray& topic, const QByteArray& payload)
+MqttReply MqttFeed::refuseTooLong(const QByteArray& topic, int limit)
+{
+    return refuse(topic, QByteArray("..."), QStringLiteral("longer than %1 bytes").arg(limit));
+}
+
+MqttReply MqttFeed::received(const QByteArray& topic, const QByteArray& payload, bool retained)
 {
     if (topic == HomeAssistantStatus) {
         // Home Assistant started again: it reads the discovery anew.
@@ -332,35 +399,37 @@ QString MqttFeed::received(const QByteArray& topic, const QByteArray& payload)
     }
     const QList<QByteArray> parts = topic.startsWith(base_) ? topic.mid(base_.size()).split('/') : QList<QByteArray>{};
     if (parts.size() != 3 || parts[2] != "set" || (parts[0] != "latch" && parts[0] != "preset"))
-        return ignore(topic, QStringLiteral("not a topic that writes"));
+        return refuse(topic, payload, QStringLiteral("not a topic that writes"));
     if (!options_.writesAllowed)
-        return ignore(topic, QStringLiteral("writes are not allowed"));
+        return refuse(topic, payload, QStringLiteral("writes are not allowed"));
+    if (retained)
+        return refuse(topic, payload, QStringLiteral("a retained command: a command acts once, when it is sent"));
     const std::optional<int> point = pointNumber(parts[1]);
     const QByteArray value = payload.trimmed();
 
     if (parts[0] == "latch") {
-        if (!point || *point < FirstLatch || *point > LastLatch)
-            return ignore(topic, QStringLiteral("the latches are 9-15"));
-        const bool on = value.compare("ON", Qt::CaseInsensitive) == 0;
-        if (!on && value.compare("OFF", Qt::CaseInsensitive) != 0)
-            return ignore(topic, QStringLiteral("ON or OFF, not '%1'").arg(shown(payload)));
-        const std::uint16_t bit = on ? 1 : 0;
+        if (!point || *point < points::Latches.first || *point > points::Latches.last)
+            return refuse(topic, payload, QStringLiteral("the latches are %1-%2").arg(points::Latches.first).arg(points::Latches.last));
+        const std::optional<bool> on = latchValue(value);
+        if (!on)
+            return refuse(topic, payload, QStringLiteral("ON or OFF, true or false, 1 or 0, not '%1'").arg(shown(payload)));
+        const std::uint16_t bit = *on ? 1 : 0;
         map_.write(ModbusTable::Coils, *point - 1, std::span(&bit, 1));
         return {};
     }
 
-    const std::optional<int> address = point ? presetRegister(*point) : std::nullopt;
+    const std::optional<int> address = point ? ModbusMap::presetRegister(*point) : std::nullopt;
     if (!address)
-        return ignore(topic, QStringLiteral("the presets are 21-24, 31-34 and 99"));
+        return refuse(topic, payload, QStringLiteral("the presets are 21-24, 31-34 and 99"));
     bool digits = !value.isEmpty() && value.size() <= 5;
     for (char c : value)
         digits = digits && c >= '0' && c <= '9';
     const uint number = digits ? value.toUInt() : 0;
     if (!digits || number > 0xFFFF)
-        return ignore(topic, QStringLiteral("a number from 0 to 65535, not '%1'").arg(shown(payload)));
+        return refuse(topic, payload, QStringLiteral("a number from 0 to 65535, not '%1'").arg(shown(payload)));
     const std::uint16_t preset = static_cast<std::uint16_t>(number);
     if (map_.write(ModbusTable::HoldingRegisters, *address, std::span(&preset, 1)) != ModbusException::None)
-        return ignore(topic, QStringLiteral("the preset field cannot take %1").arg(number));
+        return refuse(topic, payload, QStringLiteral("the preset field cannot take %1").arg(number));
     return {};
 }
 

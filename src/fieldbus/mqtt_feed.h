@@ -3,9 +3,11 @@
 #include "fieldbus/modbus_map.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -19,6 +21,14 @@ struct MqttMessage {
     QByteArray payload;
     int qos = 0;
     bool retain = true;
+};
+
+// What a message from the broker comes to: a line for the log (an ignored
+// message, once per topic) and the answer to a refused write, for the flow
+// that sent it.
+struct MqttReply {
+    QString log;
+    std::optional<MqttMessage> answer;
 };
 
 // Who a controller is on the broker.
@@ -37,9 +47,12 @@ struct MqttFeedOptions {
 //   input/N          ON / OFF: 1-15, 21-24, 31-34, 61-68, 71-78, 99 as a rule reads them
 //   output/N         ON / OFF: 1-15, 21-24, 31-34, 41-44, 51-55, 91 as last driven
 //   count/N          the counts of counters 31-34
-//   port             the port's status text
+//   preset/N         the presets 21-24, 31-34 and the flasher period (99)
+//   port             the port's status in short (Home Assistant shows at most
+//                    255 characters), port/attributes the whole line as JSON
+//   error            the answer to a refused write (not retained)
 //
-// Everything is retained and sent on change only: a topic goes at most once
+// Everything else is retained and sent on change only: a topic goes at most once
 // per MinIntervalMs, then with its latest value, so a value that flaps faster
 // is thinned out and its final value still goes. Reads go through ModbusMap,
 // and so do the writes, with the same checks as over Modbus/TCP.
@@ -59,8 +72,12 @@ public:
     // status (its "online" asks for the discovery again).
     std::vector<QByteArray> subscriptions() const;
 
-    // The port's status text (the line the status line shows).
-    void setPortText(const QString& text);
+    // Home Assistant shows no state longer than this.
+    static constexpr qsizetype MaxStateLength = 255;
+
+    // The port's status: the short line the window's status line shows,
+    // and the whole line with the reason and what to do about it.
+    void setPortText(const QString& summary, const QString& line);
 
     // A new connection: every topic goes again, at once.
     void connected();
@@ -70,16 +87,21 @@ public:
     // A topic has a value not sent yet, held back by the interval.
     bool holdingBack() const { return holdingBack_; }
 
-    // A message from the broker. A write is applied when allowed and valid;
-    // returns a line for the log when the message is ignored and its topic
-    // was not logged before, else nothing.
-    QString received(const QByteArray& topic, const QByteArray& payload);
+    // A message from the broker. A write is applied when allowed and valid,
+    // and only when it was sent now: a retained one (`retained`, kept by the
+    // broker and handed to every new subscription) would be obeyed again at
+    // every start and reconnect. Anything else is refused and answered on
+    // the error topic; the log line comes once per topic.
+    MqttReply received(const QByteArray& topic, const QByteArray& payload, bool retained = false);
+    QByteArray errorTopic() const { return base_ + "error"; }
+    // A message whose payload is longer than `limit` bytes, refused unread.
+    MqttReply refuseTooLong(const QByteArray& topic, int limit);
 
     // The discovery's name of an entity: its label where it has one.
     QString entityName(int entity) const;
 
 private:
-    enum class Kind : std::uint8_t { Input, Output, Count, Port, Discovery };
+    enum class Kind : std::uint8_t { Input, Output, Count, Preset, Port, PortAttributes, Discovery };
     static constexpr std::int64_t NoValue = INT64_MIN;
     struct Topic {
         QByteArray topic;
@@ -96,14 +118,14 @@ private:
         bool everSent = false;
     };
     struct Entity {
-        QByteArray component; // binary_sensor, switch, sensor
+        QByteArray component; // binary_sensor, switch, sensor, number
         QByteArray objectId;  // input_1, latch_9, count_31
         QByteArray stateTopic;
+        QByteArray commandTopic;
         QString defaultName;
         int inputLabel = 0;  // 1-5: named by this input label
         int outputLabel = 0; // 1-8: named by this output label
-        bool isSwitch = false;
-        int latch = 0;
+        QJsonObject keys;    // the keys of its kind (state_class, min, max ...)
     };
 
     void buildTopics();
@@ -112,7 +134,7 @@ private:
     void readController();
     void refreshDiscovery();
     QByteArray discoveryPayload(const Entity& entity) const;
-    QString ignore(const QByteArray& topic, const QString& why);
+    MqttReply refuse(const QByteArray& topic, const QByteArray& payload, const QString& why);
 
     Controller& controller_;
     MqttFeedOptions options_;
@@ -120,7 +142,8 @@ private:
     QByteArray base_;
     std::vector<Topic> topics_;
     std::vector<Entity> entities_;
-    QByteArray portText_;
+    QByteArray portSummary_;
+    QByteArray portAttributes_;
     std::array<QString, 6> inputLabels_;
     std::array<QString, 9> outputLabels_;
     bool labelsRead_ = false;

@@ -1,5 +1,7 @@
 #include "atomic_write.h"
 
+#include "base/foreign_links.h"
+
 #include "line_breaks.h"
 #include "text_file.h"
 
@@ -14,6 +16,9 @@ std::optional<QString> replaceFileAtomically(const QString& path, const QByteArr
 {
     if (path.isEmpty())
         return QStringLiteral("No such file or directory");
+    // Never through a link another user planted or could replace.
+    if (auto refused = foreignLinkOnPath(path))
+        return refused;
     QSaveFile file(path);
     // Never write in place: a failure half way would lose the old file.
     file.setDirectWriteFallback(false);

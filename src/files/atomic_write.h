@@ -9,7 +9,9 @@ namespace zendrell {
 // Every file is replaced in one step: the content goes to a temporary file in
 // the same folder, which takes the old file's place only once it is whole, so
 // a failed or interrupted save leaves the previous file as it was. Nothing is
-// created where the folder is missing or not writable.
+// created where the folder is missing or not writable, nor written through a
+// symbolic link of another user's or in a folder others can write
+// (base/foreign_links.h).
 
 // Writes the bytes; on failure returns the system's reason ("Permission
 // denied", "No such file or directory").

@@ -119,7 +119,7 @@ std::optional<ColourValue> toColour(QStringView text)
         return std::nullopt;
     if (body.size() >= 2 && body[0] == u'0' && (body[1] == u'x' || body[1] == u'X'))
         return std::nullopt;
-    if (const auto v = toInteger(text))
+    if (const auto v = toInteger(text, HexDigits::Pattern))
         return static_cast<ColourValue>(*v);
     return std::nullopt;
 }

@@ -13,6 +13,10 @@ namespace {
 
 // A scenario file is small; a larger one is a mistake (a log, a binary).
 constexpr qint64 MaxScenarioBytes = 4 * 1024 * 1024;
+// The latest moment a scenario may name: idle time is jumped, but a program
+// that keeps ticking (a flasher) plays every tick, so a moment years away
+// would play for hours.
+constexpr std::int64_t MaxScenarioMs = std::int64_t{7} * 24 * 3600 * 1000;
 // The largest count a counter can reach: its preset is at most 65535.
 constexpr std::int64_t MaxCount = 65535;
 
@@ -47,7 +51,7 @@ bool isReadablePoint(int n)
 {
     if (!isMappedPoint(n))
         return false;
-    return pointKind(n).read != PointRead::RealInput || n <= 5;
+    return pointKind(n).read != PointRead::RealInput || n <= points::RealIo.last;
 }
 
 bool readOnOff(const QString& word, bool& on)
@@ -243,6 +247,11 @@ Scenario parseScenario(const QString& file, const QString& text)
                 fail(QStringLiteral("'%1' is no time in seconds, such as 1.5").arg(words.value(1)));
                 continue;
             }
+            if (*atMs > MaxScenarioMs) {
+                fail(QStringLiteral("'at %1' is too late: a scenario's moments go up to %2 s (a week)")
+                         .arg(words[1]).arg(MaxScenarioMs / 1000));
+                continue;
+            }
             if (*atMs < lastMs) {
                 fail(QStringLiteral("the times go back: %1 after a later line").arg(words[1]));
                 continue;
@@ -260,6 +269,11 @@ Scenario parseScenario(const QString& file, const QString& text)
             const auto limit = millisecondsOf(words.value(used + 1));
             if (!limit || *limit == 0) {
                 fail(QStringLiteral("'within' needs a time limit in seconds above 0, such as 2.0"));
+                continue;
+            }
+            if (step.atMs + *limit > MaxScenarioMs) {
+                fail(QStringLiteral("'within %1' ends too late: a scenario's moments go up to %2 s (a week)")
+                         .arg(words[used + 1]).arg(MaxScenarioMs / 1000));
                 continue;
             }
             step.withinMs = limit;

@@ -242,7 +242,7 @@ ScenarioPlayer::ScanState ScenarioPlayer::scanState() const
         flag(c.counters().countOutputOn(k));
         flag(c.counters().resetOutputOn(k));
     }
-    for (int k = 1; k <= 5; ++k)
+    for (int k = 1; k <= pointCount(points::Messages); ++k)
         flag(c.messageLogged(k));
     flag(c.soundPlayed());
     for (int n = 1; n <= EventSchedule::Count; ++n) {

@@ -1,6 +1,11 @@
 #include "trace_file.h"
 
+#include "base/errno_text.h"
+#include "base/foreign_links.h"
+
 #include <QDateTime>
+#include <cerrno>
+#include <unistd.h>
 
 namespace zendrell {
 
@@ -18,6 +23,11 @@ TraceFile::~TraceFile()
 
 bool TraceFile::create(QString* error)
 {
+    // Never through a link another user planted (a shared or sticky folder).
+    if (const auto refused = foreignLinkOnPath(options_.path)) {
+        *error = QStringLiteral("cannot create the trace file %1: %2").arg(options_.path, *refused);
+        return false;
+    }
     // A new file (O_EXCL): an existing file, or a link where it would be, is
     // never truncated unless asked.
     const QIODevice::OpenMode mode = QIODevice::WriteOnly
@@ -83,14 +93,35 @@ void TraceFile::writeNew()
 
 bool TraceFile::put(const QByteArray& bytes)
 {
-    if (file_.write(bytes) == bytes.size() && file_.flush()) {
+    // Straight to the descriptor, so that a failure is the system's own
+    // reason ("No space left on device") and a short write is known.
+    const int fd = file_.handle();
+    qsizetype done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
+    }
+    if (error == 0) {
         written_ += bytes.size();
         return true;
     }
-    const QString reason = file_.errorString();
+    // A line cut in the middle (a full disk) is taken back: the file ends
+    // after its last whole line.
+    if (done > 0) {
+        const qsizetype whole = bytes.lastIndexOf('\n', done - 1) + 1;
+        if (::ftruncate(fd, written_ + whole) == 0)
+            written_ += whole;
+    }
     file_.close();
     timer_->setEnabled(false);
-    notice(QStringLiteral("cannot write the trace file %1: %2; it is closed").arg(options_.path, reason));
+    notice(QStringLiteral("cannot write the trace file %1: %2; it is closed").arg(options_.path, errnoText(error)));
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/widgets/event_log_view.h"
 #include "ui/widgets/field_binding.h"
 #include "ui/widgets/header_strip.h"
+#include "ui/widgets/subscription_end.h"
 #include "ui/dialogs/information_box.h"
 #include "ui/pages/io_tester_page.h"
 #include "ui/pages/labels_events_page.h"
@@ -246,10 +247,10 @@ QWidget* MainWindow::buildBottomRow()
     // The current program's name, as the core derives it.
     const Field& label = session_.setup().fileLabel;
     fileLabel_->setText(label.text());
-    label.watch([shown = QPointer<QLabel>(fileLabel_), &label] {
+    endWith(fileLabel_, label.subscribe([shown = QPointer<QLabel>(fileLabel_), &label] {
         if (shown)
             shown->setText(label.text());
-    });
+    }));
     return row;
 }
 

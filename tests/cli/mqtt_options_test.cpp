@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 using namespace zendrell;
@@ -40,7 +41,9 @@ TEST(MqttOptions, BrokerNodeAndTls)
         {{"--mqtt", "[::1]:1883"}, "[::1]:1883", "", true},
         {{"--mqtt", "10.0.0.2", "--mqtt-node", "shed_2", "--mqtt-write"}, "10.0.0.2:1883", "", true},
         {{"--mqtt", "broker.lan:0"}, "bad port '0'", "", false},
-        {{"--mqtt", "broker.lan:"}, "bad port", "", false},
+        {{"--mqtt", "broker.lan:"}, "no port after the ':' in 'broker.lan:' for --mqtt", "", false},
+        {{"--mqtt", "[::1]:"}, "no port after the ':' in '[::1]:' for --mqtt", "", false},
+        {{"--mqtt", "broker.lan:-"}, "bad port '-'", "", false},
         {{"--mqtt", "@broker.lan"}, "empty user name", "", false},
         {{"--mqtt", "bro ker"}, "bad broker host", "", false},
         {{"--mqtt", "::1"}, "bad broker host", "", false},
@@ -65,7 +68,7 @@ TEST(MqttOptions, BrokerNodeAndTls)
 }
 
 // The password comes from a file only its owner can read, or the
-// environment; never without a user name.
+// environment; never without a user name. Nor from a file others can write.
 TEST(MqttOptions, PasswordFromAFileOrTheEnvironment)
 {
     QTemporaryDir dir;
@@ -88,6 +91,8 @@ TEST(MqttOptions, PasswordFromAFileOrTheEnvironment)
         {"plc", path, 0600, "s3cret", true},
         {"plc", path, 0640, "the password file", false},
         {"plc", path, 0604, "the password file", false},
+        {"plc", path, 0620, "the password file " + path.toUtf8() + " can be written by others: chmod 600", false},
+        {"plc", path, 0602, "the password file " + path.toUtf8() + " can be written by others: chmod 600", false},
         {"plc", dir.path(), 0700, "the password file", false},
         {"plc", dir.filePath(QStringLiteral("none")), 0600, "cannot read the password file", false},
         {"plc", "", 0600, "fromenv", true},
@@ -107,4 +112,28 @@ TEST(MqttOptions, PasswordFromAFileOrTheEnvironment)
         else
             EXPECT_TRUE(error.startsWith(QString::fromUtf8(c.password))) << error.toStdString();
     }
+}
+
+// A password file of another user is refused, however private its modes:
+// that user chooses what it says. Giving it away takes the superuser.
+TEST(MqttOptions, APasswordFileOfAnotherUserIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("secret"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("s3cret\n");
+    file.close();
+    ASSERT_EQ(::chmod(path.toLocal8Bit().constData(), 0600), 0);
+    ASSERT_EQ(::chown(path.toLocal8Bit().constData(), 65534, 65534), 0);
+    MqttOptions options;
+    options.host = QStringLiteral("b");
+    options.user = QStringLiteral("plc");
+    options.passwordFile = path;
+    QString error;
+    EXPECT_FALSE(loadMqttPassword(options, [](const char*) { return QByteArray(); }, error));
+    EXPECT_EQ(error, QStringLiteral("the password file %1 belongs to another user").arg(path));
+    EXPECT_TRUE(options.password.isEmpty());
 }

@@ -34,6 +34,12 @@ TEST(PortName, PortOptionOfTheCommandLine)
         {{"--port"}, true, 1, "LPT2", 632, "--port needs a port"},
         {{"--port", "zz"}, true, 2, "LPT2", 632, "'zz' is not a port"},
         {{"--port="}, true, 1, "LPT2", 632, "'' is not a port"},
+        // Out of the addresses' range: refused, not wrapped round to 16 bits.
+        {{"--port", "-1"}, true, 2, "LPT2", 632, "'-1' is not a port: an address is from 1 to 65535 ($1 to $FFFF)"},
+        {{"--port", "65536"}, true, 2, "LPT2", 632, "'65536' is not a port"},
+        {{"--port", "66424"}, true, 2, "LPT2", 632, "'66424' is not a port"},
+        {{"--port", "0"}, true, 2, "LPT2", 632, "'0' is not a port"},
+        {{"--port", "65535"}, true, 2, "65535", 65535, ""},
         {{"--ports", "LPT1"}, false, 1, "LPT2", 632, ""},
         {{"LPT1"}, false, 1, "LPT2", 632, ""},
     };

@@ -5,11 +5,16 @@
 
 #include "app/zendrell-check/scenario_check.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zendrell::test {
 namespace {
@@ -179,11 +184,136 @@ TEST(CheckTool, TellsEveryMistakeWithItsExitStatus)
     EXPECT_FALSE(QFile::exists(unwritable));
 }
 
+// Control characters a program's texts bring (an escape sequence in a
+// message) are shown escaped, as zendrell-run shows them, and the JUnit file
+// is valid XML whatever the text, replacing the old one whole.
+TEST(CheckTool, ControlCharactersAreEscapedAndTheJunitFileIsValidXml)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString program = tmp.filePath(QStringLiteral("say.prg"));
+    writeFile(tmp.filePath(QStringLiteral("say.cde")), "out 51\n");
+    writeFile(program, "[Zendrell]\r\nProgram=say.cde\r\nEvent1=\x1b[31mred\x01\xef\xbf\xbf end\r\n");
+    const QString scenario = tmp.filePath(QStringLiteral("say.scenario"));
+    writeFile(scenario, "at 0.5 expect log green\n");
+    const QString xmlPath = tmp.filePath(QStringLiteral("results.xml"));
+    writeFile(xmlPath, "old");
+
+    const Checked c = runCheckProcess({QStringLiteral("--junit"), xmlPath, program, scenario});
+    EXPECT_EQ(c.status, 1) << c.err.toStdString();
+    EXPECT_TRUE(c.out.contains(QStringLiteral("\\x1B[31mred\\x01\uFFFF end"))) << c.out.toStdString();
+    EXPECT_FALSE(c.out.contains(QChar(0x1B)) || c.out.contains(QChar(0x01))) << c.out.toStdString();
+    EXPECT_EQ(c.err, QString());
+
+    QFile file(xmlPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QXmlStreamReader xml(bytes);
+    QString message;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"failure")
+            message = xml.attributes().value(QLatin1String("message")).toString();
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString() << "\n" << bytes.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\\x1B[31mred\\x01\\uFFFF end"))) << message.toStdString();
+}
+
+// A program handed in for checking reads its code file from its own folder
+// or below: one elsewhere (a path, "../", a link that leads out) is refused
+// by its name, its text never shown; --code-anywhere lets the checker read it.
+TEST(CheckTool, ACodeFileOutsideTheProgramsFolderIsRefusedByName)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("teacher")));
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("student/parts")));
+    const QString secret = tmp.filePath(QStringLiteral("teacher/netrc"));
+    writeFile(secret, "machine example login teacher password hunter2\n");
+    writeFile(tmp.filePath(QStringLiteral("student/parts/own.cde")), "input 1 out 2\n");
+    ASSERT_TRUE(QFile::link(secret, tmp.filePath(QStringLiteral("student/link.cde"))));
+    const QString scenario = tmp.filePath(QStringLiteral("student/check.scenario"));
+    writeFile(scenario, "at 0.2 expect out 2 off\n");
+    const QString program = tmp.filePath(QStringLiteral("student/hand-in.prg"));
+
+    const struct {
+        QByteArray named;
+        QString refused; // the file named in the refusal, or none
+    } cases[] = {
+        {secret.toUtf8(), secret},
+        {"../teacher/netrc", tmp.filePath(QStringLiteral("student/../teacher/netrc"))},
+        {"link.cde", tmp.filePath(QStringLiteral("student/link.cde"))},
+        {"parts/own.cde", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named.toStdString());
+        writeFile(program, "[Zendrell]\r\nProgram=" + c.named + "\r\n");
+        const Checked got = check({program, scenario});
+        if (c.refused.isEmpty()) {
+            EXPECT_EQ(got.status, 0) << got.out.toStdString() << got.err.toStdString();
+            continue;
+        }
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.err, QStringLiteral("zendrell-check: %1 cannot be run: its code file %2 is outside the program "
+                                          "file's folder (--code-anywhere reads it all the same)\n")
+                               .arg(program, QFileInfo(c.refused).absoluteFilePath()));
+        EXPECT_FALSE((got.out + got.err).contains(QStringLiteral("hunter2")));
+        // The teacher's choice: read it all the same.
+        const Checked anywhere = check({QStringLiteral("--code-anywhere"), program, scenario});
+        EXPECT_EQ(anywhere.status, 1) << "its text is no rule";
+        EXPECT_TRUE(anywhere.out.contains(QStringLiteral("the program said: Error in Line 1"))) << anywhere.out.toStdString();
+    }
+}
+
+// --junit never writes through a link another user planted: in a shared
+// folder (others can write it) or, in a sticky one, a link of another user's
+// (given away where the test is root). Refused with the reason, exit 2.
+TEST(CheckTool, TheJunitFileIsNeverWrittenThroughAPlantedLink)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString victim = tmp.filePath(QStringLiteral("notes"));
+    writeFile(victim, "precious\n");
+    const QString fine = tmp.filePath(QStringLiteral("fine.scenario"));
+    writeFile(fine, "at 0.2 expect out 1 off\n");
+    struct Case {
+        const char* folder;
+        mode_t mode;
+        bool giveAway;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"shared", 0777, false, "others can write its folder"},
+        {"sticky", 01777, true, "it belongs to another user"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.giveAway && ::geteuid() != 0) {
+            std::printf("giving a link to another user needs root: the sticky folder's case is not tried\n");
+            continue;
+        }
+        const QString folder = tmp.filePath(QString::fromLatin1(c.folder));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        const QString results = QDir(folder).filePath(QStringLiteral("results.xml"));
+        ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(results).constData()), 0);
+        if (c.giveAway) {
+            ASSERT_EQ(::lchown(QFile::encodeName(results).constData(), 65534, 65534), 0);
+        }
+        const Checked got = check({QStringLiteral("--junit"), results, exampleFile("motor", ".prg"), fine});
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.err, QStringLiteral("zendrell-check: cannot write %1: Not written through the symbolic link %1: %2\n")
+                               .arg(results, QString::fromLatin1(c.reason)));
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), "precious\n");
+    }
+}
+
 TEST(CheckTool, TellsItsUsageAndVersion)
 {
     const Checked help = check({QStringLiteral("--help")});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: zendrell-check [--junit FILE] PROGRAM.prg SCENARIO...\n")));
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("Usage: zendrell-check [--junit FILE] [--code-anywhere] PROGRAM.prg SCENARIO...\n")));
     const Checked version = check({QStringLiteral("--version")});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.toStdString(), "zendrell-check (Zendrell) " ZENDRELL_PROJECT_VERSION "\n");

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zendrell;
 
@@ -57,6 +59,76 @@ TEST(SettingsPlace, TheInstalledProgramsFolderIsNeverTheSettingsPlace)
     EXPECT_EQ(fileDialogFolder(QStringLiteral("/usr/bin/zendrell"), folders), QStringLiteral("/root/Documents"));
     EXPECT_EQ(settingsFilePath(QStringLiteral("/home/u/zendrell/zendrell"), folders),
               QStringLiteral("/home/u/zendrell/zendrell.ini"));
+}
+
+// A settings file beside the executable that another user could change (a
+// class share 2775, a file of theirs or one they can write) is neither read
+// nor written: the user's own place is used, and why is said.
+TEST(SettingsPlace, ASettingsFileOthersCouldChangeGivesWayToTheUsersOwn)
+{
+    struct Case {
+        const char* folderProblem;
+        const char* fileProblem;
+        const char* config;
+        const char* settings;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", "", "/home/u/.config", "/srv/class/zendrell.ini", ""},
+        {"others can write it", "", "/home/u/.config", "/home/u/.config/zendrell/zendrell.ini",
+         "the settings file /srv/class/zendrell.ini is not used, since another user could change it (its folder "
+         "/srv/class: others can write it); the settings are kept in /home/u/.config/zendrell/zendrell.ini"},
+        {"", "it belongs to another user", "/home/u/.config", "/home/u/.config/zendrell/zendrell.ini",
+         "the settings file /srv/class/zendrell.ini is not used, since another user could change it (it belongs to "
+         "another user); the settings are kept in /home/u/.config/zendrell/zendrell.ini"},
+        // Nowhere else to go: no settings file at all.
+        {"others can write it", "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        UserFolders folders;
+        folders.isWritableFolder = [](const QString&) { return true; };
+        folders.othersCanChange = [&](const QString& path) {
+            return QString::fromUtf8(path == u"/srv/class" ? c.folderProblem
+                                     : path == u"/srv/class/zendrell.ini" ? c.fileProblem
+                                                                           : "");
+        };
+        folders.configFolder = QString::fromUtf8(c.config);
+        folders.documentsFolder = QStringLiteral("/home/u/Documents");
+        const FilePlaces places = filePlacesFor(QStringLiteral("/srv/class/zendrell"), folders);
+        EXPECT_EQ(places.settingsFile.toStdString(), c.settings);
+        EXPECT_EQ(places.settingsNotice.toStdString(), c.why);
+    }
+}
+
+// What other users could change, as the file system says: their files, and
+// files and folders their group or everyone can write. Another user's file
+// needs root to make.
+TEST(SettingsPlace, TheSystemCheckSeesWhatOthersCouldChange)
+{
+    QTemporaryDir dir;
+    const UserFolders folders = systemUserFolders();
+    const QString share = dir.filePath(QStringLiteral("share"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString ini = QDir(share).filePath(QStringLiteral("zendrell.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QByteArray shareName = QFile::encodeName(share), iniName = QFile::encodeName(ini);
+    ::chmod(shareName.constData(), 0755);
+    ::chmod(iniName.constData(), 0644);
+    EXPECT_EQ(folders.othersCanChange(share), QString());
+    EXPECT_EQ(folders.othersCanChange(ini), QString());
+    EXPECT_EQ(folders.othersCanChange(dir.filePath(QStringLiteral("missing.ini"))), QString());
+    ::chmod(shareName.constData(), 02775);
+    EXPECT_EQ(folders.othersCanChange(share), QStringLiteral("others can write it"));
+    ::chmod(iniName.constData(), 0646);
+    EXPECT_EQ(folders.othersCanChange(ini), QStringLiteral("others can write it"));
+    ::chmod(iniName.constData(), 0644);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(iniName.constData(), 65534, 65534), 0);
+        EXPECT_EQ(folders.othersCanChange(ini), QStringLiteral("it belongs to another user"));
+    }
 }
 
 TEST(SettingsPlace, TheSystemCheckSeesWritableFolders)

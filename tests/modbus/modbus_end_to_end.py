@@ -5,7 +5,8 @@ Runs zendrell-run on a small program on a simulated port (a private
 XDG_RUNTIME_DIR, port address 4660) with --modbus on a free loopback port,
 read-only and then with --modbus-write, and checks every table, the writes and
 their refusals, a pin changed with zendrell-port, a malformed request, an idle
-client and the limit of eight clients; that it listens exactly where asked
+client and the limit of eight clients (the least recently active makes way);
+a runner out of file descriptors waiting rather than spinning; that it listens exactly where asked
 (IPv6 too), as the kernel's table of the runner's sockets shows; and that a
 client that never reads its answers neither grows the runner's memory nor keeps
 the others from being served.
@@ -13,6 +14,7 @@ the others from being served.
 Usage: modbus_end_to_end.py ZENDRELL_RUN ZENDRELL_PORT
 """
 import os
+import resource
 import signal
 import socket
 import struct
@@ -81,6 +83,19 @@ def listening_sockets(pid):
     return found
 
 
+def sanitized(program):
+    """Whether the program was built with AddressSanitizer or UBSan."""
+    libraries = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    return "libasan" in libraries or "libubsan" in libraries
+
+
+def cpu_seconds(pid):
+    """The CPU time the process has used, user and system."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def resident_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -104,12 +119,12 @@ def wait_for(condition, what):
 class Runner:
     """zendrell-run with its standard error read line by line."""
 
-    def __init__(self, env, folder, *options, host="127.0.0.1", family=socket.AF_INET):
+    def __init__(self, env, folder, *options, host="127.0.0.1", family=socket.AF_INET, preexec_fn=None):
         self.port = free_port(family)
         where = f"[{host}]" if family == socket.AF_INET6 else host
         args = [RUN, "--port", SIMULATED_PORT, "--modbus", f"{where}:{self.port}", *options, "plant.cde"]
         self.process = subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE, text=True)
+                                        stderr=subprocess.PIPE, text=True, preexec_fn=preexec_fn)
         self.status = []
         end = time.monotonic() + DEADLINE
         while time.monotonic() < end:
@@ -215,29 +230,58 @@ def main():
             check(closed_by_server(s), "bytes that are no Modbus/TCP close the connection")
         check(not client.read_coils(0, 1).isError(), "the other client is still served")
 
-        # Eight clients at once; a ninth is closed at once. (The server may
-        # not have seen the last client go yet: then try again.)
+        # Eight clients at once, each asking in turn; a ninth is served too,
+        # and the least recently active makes way. (The server may not have
+        # seen the last client go yet: then try again.)
         client.close()
+
+        def ask(s, transaction):
+            s.settimeout(DEADLINE)
+            try:
+                s.sendall(raw_frame(transaction, bytes([0x04, 0, 0, 0, 1])))
+                return len(s.recv(64)) == 11
+            except OSError:
+                return False
 
         def eight_answered():
             others = [socket.create_connection(("127.0.0.1", runner.port)) for _ in range(8)]
-            answered = 0
-            for i, s in enumerate(others):
-                s.settimeout(DEADLINE)
-                try:
-                    s.sendall(raw_frame(i, bytes([0x04, 0, 0, 0, 1])))
-                    answered += len(s.recv(64)) == 11
-                except OSError:
-                    pass
+            answered = sum(ask(s, i) for i, s in enumerate(others))
             if answered == 8:
                 with socket.create_connection(("127.0.0.1", runner.port)) as ninth:
-                    check(closed_by_server(ninth), "a ninth client is closed")
+                    check(ask(ninth, 9), "a ninth client is served")
+                    check(closed_by_server(others[0]), "the least recently active client made way")
+                    check(all(ask(s, 10) for s in others[1:]), "the other seven are still served")
             for s in others:
                 s.close()
             return answered == 8
 
         check(wait_for(eight_answered, "eight clients answered at once"), "eight clients are answered")
         runner.stop()
+
+        # --- No file descriptor left: accepts wait, the runner does not spin ---
+        # 16 descriptors and 12 clients: the last ones cannot be accepted.
+        # (The sanitizers' runtime needs descriptors of its own to check and
+        # report, and dies without: not in a sanitized build.)
+        if sanitized(RUN):
+            print("skip the runner out of descriptors: a sanitized build", flush=True)
+        else:
+            def few_descriptors():
+                resource.setrlimit(resource.RLIMIT_NOFILE, (16, 16))
+            runner = Runner(env, folder, "--cycle", "10", preexec_fn=few_descriptors)
+            crowd = [socket.create_connection(("127.0.0.1", runner.port)) for _ in range(12)]
+            time.sleep(0.5)
+            used = cpu_seconds(runner.process.pid)
+            time.sleep(2)
+            used = cpu_seconds(runner.process.pid) - used
+            print(f"     12 clients, 16 descriptors: {used:.2f} s of CPU in 2 s", flush=True)
+            check(used < 0.5, f"the runner waits for descriptors rather than spinning ({used:.2f} s of CPU in 2 s)")
+            for s in crowd:
+                s.close()
+            late = ModbusTcpClient("127.0.0.1", port=runner.port, timeout=3)
+            check(wait_for(lambda: late.connect() and not late.read_coils(0, 1).isError(), "a client served again"),
+                  "once descriptors are free, a client is served again")
+            late.close()
+            runner.stop()
 
         # --- Writes allowed, idle clients dropped after 1 s ---
         runner = Runner(env, folder, "--modbus-write", "--modbus-idle", "1")

@@ -26,8 +26,9 @@ PART = sys.argv[4] if len(sys.argv) > 4 else "functions"
 WINDOW = os.path.abspath(sys.argv[5]) if len(sys.argv) > 5 and sys.argv[5] != "none" else None
 BROKER = "/usr/sbin/mosquitto"
 DEADLINE = 15.0  # seconds to wait for another process (a loaded machine, the sanitizers)
-# The retained topics of a node: state, 40 inputs, 33 outputs, 4 counts, port.
-RETAINED = 1 + 40 + 33 + 4 + 1
+# The retained topics of a node: state, 40 inputs, 33 outputs, 4 counts, 9
+# presets, the port and its attributes.
+RETAINED = 1 + 40 + 33 + 4 + 9 + 2
 
 failures = []
 
@@ -90,9 +91,9 @@ class Broker:
 class Runner:
     """zendrell-run with --mqtt, its standard error read by a thread."""
 
-    def __init__(self, env, folder, broker, *options, port="4660", target=None, expect="MQTT: "):
+    def __init__(self, env, folder, broker, *options, port="4660", target=None, expect="MQTT: ", program="alarm.prg"):
         where = target or f"127.0.0.1:{broker.port}"
-        args = [RUN, "--port", port, "--mqtt", where, *options, "alarm.prg"]
+        args = [RUN, "--port", port, "--mqtt", where, *options, program]
         self.process = subprocess.Popen(args, cwd=folder, env=env, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.PIPE, text=True)
         self.lines = []
@@ -178,11 +179,12 @@ def set_up(folder):
     os.mkdir(runtime, 0o700)
     env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
     env.pop("ZENDRELL_MQTT_PASSWORD", None)
-    for name in ("alarm.prg", "alarm.cde", "alarm.wav"):
+    for name in ("alarm.prg", "alarm.cde", "alarm.wav", "motor.prg", "motor.cde"):
         shutil.copy(os.path.join(EXAMPLES, name), folder)
 
     def pins(*levels, port="4660"):
-        subprocess.run([PORT_TOOL, "--port", port, "pins", *levels], env=env, check=True, capture_output=True)
+        return subprocess.run([PORT_TOOL, "--port", port, *(("pins", *levels) if levels else ("show",))], env=env,
+                              check=True, capture_output=True, text=True).stdout
     pins("15=0", "13=0", "12=0", "10=0", "11=0")
     pins("15=0", "13=0", "12=0", "10=0", "11=0", port="4661")
     return env, pins
@@ -212,7 +214,7 @@ def functions(folder):
           and late.get("zendrell/hall/port", "").startswith("Port 4660 (0x1234): simulated port"),
           f"a late subscriber gets every state retained ({len(late)} topics)")
 
-    configs = retained(broker, "homeassistant/#", 57)
+    configs = retained(broker, "homeassistant/#", 50)
     parsed = {t: json.loads(p) for t, p in configs.items() if p}
     required = {"binary_sensor": {"state_topic"}, "switch": {"command_topic"}, "sensor": {"state_topic"}}
     well_formed = all(
@@ -228,6 +230,26 @@ def functions(folder):
     check(parsed.get("homeassistant/sensor/zendrell_hall/count_31/config", {}).get("state_topic")
           == "zendrell/hall/count/31", "a sensor for each count")
     check("homeassistant/switch/zendrell_hall/latch_12/config" not in parsed, "no switches without --mqtt-write")
+    check(not any(t.startswith("homeassistant/number/") for t in parsed), "no numbers without --mqtt-write")
+    check(all(c.get("default_entity_id") == t.split("/")[1] + "." + c["unique_id"] and c.get("object_id") ==
+              c["unique_id"] for t, c in parsed.items()),
+          "every entity names its id as Home Assistant 2025.10 and later read it, and as older ones did")
+    check(all(c.get("origin") == {"name": "Zendrell", "sw_version": c["device"]["sw_version"]} and
+              c["device"]["sw_version"] for c in parsed.values()), "every configuration names its publisher")
+    check(all(parsed.get(f"homeassistant/sensor/zendrell_hall/count_{n}/config", {}).get("state_class")
+              == "total_increasing" for n in range(31, 35)), "the counts are totals that increase")
+    port_config = parsed.get("homeassistant/sensor/zendrell_hall/port/config", {})
+    check(port_config.get("entity_category") == "diagnostic" and port_config.get("json_attributes_topic")
+          == "zendrell/hall/port/attributes", f"the port is a diagnostic with attributes: {port_config}")
+    port_line = next((l for l in runner.lines if l.startswith("Port 4660")), "")
+    attributes = json.loads(late.get("zendrell/hall/port/attributes", "{}"))
+    check(attributes.get("status") == port_line and "(no parallel port with this address)" in port_line,
+          f"the port's whole line is its attribute: {attributes}")
+    check(late.get("zendrell/hall/port") == port_line.split(" (no parallel port")[0]
+          and len(late.get("zendrell/hall/port")) <= 255, "the port's state is the short line: "
+          + repr(late.get("zendrell/hall/port")))
+    check(late.get("zendrell/hall/preset/21") == "1000" and late.get("zendrell/hall/preset/99") == "500",
+          "the presets are published")
 
     # --- Writes without --mqtt-write: ignored, logged once ---
     publish(broker, "zendrell/hall/latch/12/set", "ON")
@@ -251,13 +273,34 @@ def functions(folder):
     switch = retained(broker, "homeassistant/switch/zendrell_hall/latch_12/config", 1)
     check(json.loads(switch.get("homeassistant/switch/zendrell_hall/latch_12/config", "{}")).get("command_topic")
           == "zendrell/hall/latch/12/set", "a switch for each latch with --mqtt-write")
-    live = Subscriber(broker, "zendrell/hall/output/12")
+    numbers = retained(broker, "homeassistant/number/#", 9)
+    timer = json.loads(numbers.get("homeassistant/number/zendrell_hall/preset_21/config", "{}"))
+    counter = json.loads(numbers.get("homeassistant/number/zendrell_hall/preset_31/config", "{}"))
+    check(len(numbers) == 9 and timer.get("command_topic") == "zendrell/hall/preset/21/set"
+          and timer.get("state_topic") == "zendrell/hall/preset/21"
+          and (timer.get("min"), timer.get("max"), timer.get("step"), timer.get("mode")) == (0, 65535, 1, "box")
+          and counter.get("max") == 999, f"a number for each preset with --mqtt-write: {len(numbers)} {timer}")
+    live = Subscriber(broker, "zendrell/hall/#")
     publish(broker, "zendrell/hall/latch/12/set", "ON")
     wait_for(lambda: live.last("zendrell/hall/output/12") == "ON", "latch 12 set over MQTT")
     publish(broker, "zendrell/hall/preset/21/set", "2500")
     publish(broker, "zendrell/hall/preset/25/set", "1")
     runner.wait_line("MQTT: ignored zendrell/hall/preset/25/set")
     check(not any("preset/21" in l for l in runner.lines), "a valid preset is taken without a word")
+    wait_for(lambda: live.last("zendrell/hall/preset/21") == "2500", "the preset written is published")
+    # A dashboard's switch: true/false and 1/0 as well as ON/OFF.
+    for payload, value in (("false", "OFF"), ("true", "ON"), ("0", "OFF"), ("1", "ON"), ("OFF", "OFF")):
+        publish(broker, "zendrell/hall/latch/13/set", payload)
+        wait_for(lambda: live.last("zendrell/hall/output/13") == value, f"latch 13 set by '{payload}'")
+    # A refused write is answered on the error topic, each time.
+    for _ in range(2):
+        publish(broker, "zendrell/hall/latch/13/set", "maybe")
+    maybes = lambda: [a for a in map(json.loads, live.values("zendrell/hall/error")) if a.get("payload") == "maybe"]
+    wait_for(lambda: len(maybes()) == 2, "each refused write answered")
+    answer = (maybes() or [{}])[-1]
+    check(answer.get("topic") == "zendrell/hall/latch/13/set" and answer.get("payload") == "maybe"
+          and "not 'maybe'" in answer.get("error", ""), f"the answer says what and why: {answer}")
+    check(retained(broker, "zendrell/hall/error", 1, "-W", "1") == {}, "an answer is not retained")
     live.stop()
 
     # --- The broker restarted mid-run ---
@@ -276,6 +319,38 @@ def functions(folder):
     check(runner.stop() == 0, "zendrell-run stops on SIGINT")
     check(retained(broker, "zendrell/hall/state", 1).get("zendrell/hall/state") == "offline",
           "a stopped run says offline")
+
+    # --- A retained command is not obeyed at the start nor at a reconnect ---
+    # (motor.prg: the stopped lamp, output 2, is on while latch 9 is off)
+    pins("15=0", "13=0")
+    publish(broker, "zendrell/shed/latch/9/set", "ON", "-r")
+    errors = Subscriber(broker, "zendrell/shed/error")
+    runner = Runner(env, folder, broker, "--mqtt-node", "shed", "--mqtt-write", program="motor.prg")
+    line = runner.wait_line("MQTT: ignored zendrell/shed/latch/9/set")
+    check(line == "MQTT: ignored zendrell/shed/latch/9/set (a retained command: a command acts once, when it is "
+          "sent)", "a retained command is ignored: " + line)
+    wait_for(lambda: len(errors.values("zendrell/shed/error")) == 1, "the retained command answered")
+    time.sleep(0.3)
+    check(pins().startswith("data=2 ") and retained(broker, "zendrell/shed/output/1", 1).get("zendrell/shed/output/1")
+          == "OFF", "the motor does not start by itself: " + pins().strip())
+    # The same client id taken over: the broker drops the runner, which comes back.
+    seen = len(runner.lines)
+    publish(broker, "kick", "x", "-i", "zendrell-shed")
+    runner.wait_line("MQTT: cannot reach", seen)
+    runner.wait_line("MQTT: connected", seen)
+    wait_for(lambda: len(errors.values("zendrell/shed/error")) == 2, "the retained command answered again")
+    time.sleep(0.3)
+    check(pins().startswith("data=2 ") and sum(l.startswith("MQTT: ignored zendrell/shed/latch/9/set")
+                                               for l in runner.lines) == 1,
+          "nor after a reconnect, and it is said once: " + pins().strip())
+    # Sent now, retained or not, a command acts once.
+    publish(broker, "zendrell/shed/latch/9/set", "ON", "-r")
+    wait_for(lambda: pins().startswith("data=1 "), "a command sent now starts the motor")
+    publish(broker, "zendrell/shed/latch/9/set", "OFF")
+    wait_for(lambda: pins().startswith("data=2 "), "and stops it")
+    publish(broker, "zendrell/shed/latch/9/set", "", "-r")
+    check(runner.stop() == 0, "stops")
+    errors.stop()
 
     # --- Two controllers, two node names, one broker ---
     a = Runner(env, folder, broker, "--mqtt-node", "east")

@@ -98,11 +98,22 @@ TEST(Scenario, NamesTheLineItCannotRead)
         {"at 1 within 2 pins 15=1", "x:1: 'within' is followed by an expectation, for example: within 2.0 expect out 1 on"},
         {"at 2 pins 15=1\nwithin 2\n", "x:2: 'within' is followed by an expectation, for example: within 2.0 expect out 1 on"},
         {"# nothing", "x: no 'at' line"},
+        // A moment years away would play for hours: refused, with the limit.
+        {"at 999999999.999 expect out 1 on", "x:1: 'at 999999999.999' is too late: a scenario's moments go up to 604800 s (a week)"},
+        {"at 604800.001 expect out 1 on", "x:1: 'at 604800.001' is too late: a scenario's moments go up to 604800 s (a week)"},
+        {"at 604000 within 800.5 expect out 1 on", "x:1: 'within 800.5' ends too late: a scenario's moments go up to 604800 s (a week)"},
     };
     for (const auto& c : cases) {
         const Scenario s = parseScenario(QStringLiteral("x"), QString::fromUtf8(c.text));
         EXPECT_EQ(s.errors.join(u'\n').toStdString(), c.error) << c.text;
     }
+}
+
+TEST(Scenario, TakesMomentsUpToAWeek)
+{
+    const Scenario s = parseScenario(QStringLiteral("x"), QStringLiteral("at 604000 within 800 expect out 1 on\n"
+                                                                         "at 604800 expect out 1 on\n"));
+    EXPECT_TRUE(s.errors.isEmpty()) << s.errors.join(u'\n').toStdString();
 }
 
 TEST(Scenario, TheInitialDataIsTheFirstExpectedBeforeAnyChange)

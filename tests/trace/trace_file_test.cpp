@@ -8,7 +8,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace zendrell;
 using namespace zendrell::test;
@@ -21,6 +23,7 @@ namespace {
 struct TracedFileRun {
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("run.vcd"));
+    bool overwrite = false;
     Rig rig;
     TraceRecorder trace{rig.clock, 1024};
     std::map<std::uint64_t, std::vector<int>> inputsAtScan;
@@ -32,6 +35,7 @@ struct TracedFileRun {
         TraceFileOptions options;
         options.path = path;
         options.maxBytes = maxBytes;
+        options.overwrite = overwrite;
         TraceFile file(trace, rig.timers, options);
         file.onNotice = [this](const QString& text) { notices << text; };
         QString error;
@@ -192,4 +196,39 @@ TEST(TraceFile, WritesAtLeastEverySecondAndClosesAtItsLimit)
     EXPECT_GT(all.size(), limit - 40);
     EXPECT_TRUE(all.endsWith('\n'));
     EXPECT_TRUE(all.startsWith(early));
+}
+
+// A full disk is told by its name, and a line the disk had no room for is not
+// left cut in the middle: the file ends after its last whole line. A file
+// size limit (RLIMIT_FSIZE) cuts a write short as a full disk does.
+TEST(TraceFile, AFullDiskIsToldByItsNameAndLeavesNoLineCut)
+{
+    {
+        TracedFileRun t;
+        t.path = QStringLiteral("/dev/full");
+        t.overwrite = true;
+        t.run(QStringLiteral("input 1 out 2\n"), 100);
+        ASSERT_EQ(t.notices.size(), 1);
+        EXPECT_EQ(t.notices[0], QStringLiteral("cannot write the trace file /dev/full: No space left on device; it is closed"));
+    }
+    TracedFileRun t;
+    for (std::uint64_t s = 10; s < 4000; s += 10)
+        t.inputsAtScan[s] = (s / 10) % 2 ? std::vector<int>{1} : std::vector<int>{};
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 1500;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    t.run(QStringLiteral("input 1 out 2\n"), 3000);
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+    ASSERT_EQ(t.notices.size(), 1);
+    EXPECT_EQ(t.notices[0], QStringLiteral("cannot write the trace file %1: File too large; it is closed").arg(t.path));
+    QFile f(t.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    EXPECT_GT(all.size(), 1000);
+    EXPECT_LE(all.size(), 1500);
+    EXPECT_TRUE(all.endsWith('\n')) << all.right(40).toStdString();
 }

@@ -23,4 +23,12 @@ void HostServices::followSound(Controller& controller)
     sound_.onTrouble = [&controller](const QString& line) { controller.writeNotice(line); };
 }
 
+void HostServices::stopFollowing()
+{
+    port_.onStatusChanged = nullptr;
+    port_.onFault = nullptr;
+    port_.onRecovered = nullptr;
+    sound_.onTrouble = nullptr;
+}
+
 } // namespace zendrell

@@ -35,6 +35,8 @@ public:
     // Sounds that cannot be played (no sound device, a file that is no wave
     // file) write one notice into the controller's event log per spell.
     void followSound(Controller& controller);
+    // The port and the sound tell no one any more (before what they told goes).
+    void stopFollowing();
 
 private:
     SystemClock clock_;

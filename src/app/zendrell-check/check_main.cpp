@@ -1,8 +1,14 @@
 // zendrell-check: checks a controller program against scenarios in
 // simulated time.
 #include "scenario_check.h"
+#include "cli/standard_streams.h"
 
 #include <QCoreApplication>
+
+// First of all, before any library sets itself up: closed standard streams
+// are /dev/null, so that no file opened later takes their numbers.
+[[gnu::used, gnu::section(".preinit_array")]] static void (*earlyStandardStreams)(int, char**, char**) =
+    [](int, char**, char**) { zendrell::openClosedStandardStreams(); };
 
 int main(int argc, char** argv)
 {

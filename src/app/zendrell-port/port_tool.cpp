@@ -1,6 +1,7 @@
 #include "port_tool.h"
 
 #include "cli/command_line.h"
+#include "cli/option_group.h"
 #include "cli/port_name.h"
 #include "platform/port/simulated_port.h"
 
@@ -10,15 +11,25 @@ namespace zendrell {
 
 namespace {
 
-const char* const kUsage =
-    "Usage: zendrell-port [--port PORT] show\n"
-    "  or:  zendrell-port [--port PORT] pins PIN=LEVEL...\n"
-    "Show the registers of a simulated parallel port, or set its input pins.\n"
-    "\n"
-    "      --port PORT  LPT1 (888), LPT2 (632, the default) or an address\n"
-    "                   (decimal, or hexadecimal after $, x or 0x)\n"
-    "  -h, --help       display this help and exit\n"
-    "      --version    output version information and exit\n"
+// The tool's one option; `given` refuses it a second time.
+std::vector<OptionGroup> portToolOptionGroups(PortToolCommand& command, bool& given)
+{
+    return {portOption(
+        [&command, &given](const PortChoice& port, QString& error) {
+            if (given) {
+                error = QStringLiteral("--port given twice");
+                return Take::Refused;
+            }
+            given = true;
+            command.base = port.base;
+            return Take::Taken;
+        },
+        QStringLiteral("      --port PORT  LPT1 (888), LPT2 (632, the default) or an address\n"
+                       "                   (decimal, or hexadecimal after $, x or 0x)\n"))};
+}
+
+// What --help says after the options.
+const char* const kUsageEnd =
     "\n"
     "show prints the data, status and control registers in decimal. pins sets\n"
     "input pins: PIN is 10, 11, 12, 13 or 15, LEVEL is 1 (high) or 0 (low).\n"
@@ -27,6 +38,18 @@ const char* const kUsage =
     "/tmp/zendrell-UID/port-ADDRESS when XDG_RUNTIME_DIR is unset or relative.\n"
     "\n"
     "Exit status: 0 done, 1 the port file cannot be used, 2 bad arguments.\n";
+
+QString portToolHelpText()
+{
+    PortToolCommand shown;
+    bool given = false;
+    return QStringLiteral("Usage: zendrell-port [--port PORT] show\n"
+                          "  or:  zendrell-port [--port PORT] pins PIN=LEVEL...\n"
+                          "Show the registers of a simulated parallel port, or set its input pins.\n"
+                          "\n")
+           + optionsHelpText(portToolOptionGroups(shown, given)) + QString::fromLatin1(kUsageEnd);
+}
+
 
 PortToolCommand failed(QString error)
 {
@@ -40,29 +63,22 @@ PortToolCommand failed(QString error)
 PortToolCommand parsePortToolArgs(const QStringList& args)
 {
     PortToolCommand command;
-    qsizetype i = 0;
     bool portGiven = false;
-    for (; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (const StandardOption standard = standardOption(a); standard != StandardOption::None) {
-            command.action = standard == StandardOption::Help ? PortToolCommand::Action::Help
-                                                              : PortToolCommand::Action::Version;
-            return command;
-        }
-        PortChoice port;
-        QString error;
-        if (takePortOption(args, i, port, error)) {
-            if (!error.isEmpty())
-                return failed(error);
-            if (portGiven)
-                return failed(QStringLiteral("--port given twice"));
-            portGiven = true;
-            command.base = port.base;
-        } else if (looksLikeOption(a)) {
-            return failed(unrecognizedOption(a));
-        } else {
-            break;
-        }
+    Operands commandAndArguments;
+    commandAndArguments.firstOperandEnds = true;
+    qsizetype i = 0;
+    QString error;
+    switch (readArguments(args, portToolOptionGroups(command, portGiven), commandAndArguments, error, &i)) {
+    case Reading::Refused:
+        return failed(error);
+    case Reading::Help:
+        command.action = PortToolCommand::Action::Help;
+        return command;
+    case Reading::Version:
+        command.action = PortToolCommand::Action::Version;
+        return command;
+    case Reading::Done:
+        break;
     }
     if (i >= args.size())
         return failed(QStringLiteral("no command: give 'show' or 'pins'"));
@@ -105,7 +121,7 @@ int runPortTool(const QStringList& args, const SimulatedPortPlace& place, const 
         return BadArgumentsExitStatus;
     }
     if (command.action == PortToolCommand::Action::Help) {
-        out << kUsage;
+        out << portToolHelpText();
         return 0;
     }
     if (command.action == PortToolCommand::Action::Version) {

@@ -1,21 +1,22 @@
 // zendrell-run: runs a code file without a window, on the same core and port
 // backends as the window.
+#include "backlogged_output.h"
 #include "headless_runner.h"
 #include "runner_arguments.h"
 #include "app/services/host_services.h"
+#include "app/services/optional_services.h"
 #include "runner_messages.h"
 #include "statistics_signal.h"
 #include "stop_signals.h"
 #include "terminal_text.h"
 #include "cli/command_line.h"
-#include "engine/trace_points.h"
-#include "platform/net/modbus_server.h"
-#include "platform/net/mqtt_client.h"
-#include "platform/net/web_server.h"
-#include "trace/trace_file.h"
+#include "cli/standard_streams.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTimer>
+#include <array>
+#include <unistd.h>
 
 using namespace zendrell;
 
@@ -23,8 +24,117 @@ namespace {
 
 void installStopSignalsEarly(int, char**, char**)
 {
+    // Closed standard streams become /dev/null before any file is opened,
+    // which would take their numbers (the trace file, the port's lock).
+    openClosedStandardStreams();
     installStopSignals();
     installStatisticsSignal();
+}
+
+// The command line, and the broker's password: from a file only its owner
+// reads, or the environment, never the command line. Nothing when the runner
+// is done (help, version, bad arguments), with its exit status.
+std::optional<RunnerOptions> readCommandLine(int argc, char** argv, int& exitStatus)
+{
+    // The arguments as the system gives them (a file name need not be UTF-8).
+    QByteArrayList args;
+    for (int i = 1; i < argc; ++i)
+        args << QByteArray(argv[i]);
+    QString error;
+    auto options = parseRunnerArguments(args, &error);
+    if (options && options->action != RunnerOptions::Action::Run) {
+        QTextStream(stdout) << (options->action == RunnerOptions::Action::Help ? runnerHelpText()
+                                                                               : versionText(u"zendrell-run"));
+        exitStatus = 0;
+        return std::nullopt;
+    }
+    if (options && options->mqtt.enabled()
+        && !loadMqttPassword(options->mqtt, [](const char* name) { return qgetenv(name); }, error))
+        options.reset();
+    // The web monitor's token likewise.
+    if (options && !loadWebToken(options->web, [](const char* name) { return qgetenv(name); }, error))
+        options.reset();
+    if (!options) {
+        QTextStream(stderr) << argumentErrorLine(u"zendrell-run", error);
+        exitStatus = BadArgumentsExitStatus;
+    }
+    return options;
+}
+
+OptionalServiceOptions serviceOptions(const RunnerOptions& options)
+{
+    OptionalServiceOptions services;
+    services.mqtt = options.mqtt;
+    services.modbus = options.modbus;
+    services.web = options.web;
+    if (options.trace.path) {
+        TraceFileOptions file;
+        file.path = *options.trace.path;
+        file.overwrite = options.trace.overwrite;
+        file.maxBytes = qint64{options.trace.maxMiB} * 1024 * 1024;
+        services.traceFile = file;
+    }
+    return services;
+}
+
+// What the runner says of its services on standard error: the port in use
+// and why, once per change; the MQTT client's status and its log lines; the
+// trace file's notices.
+void tellServices(OptionalServices& services, HostServices& host, RunnerMessages& messages)
+{
+    services.portStatus.add([&messages, &host, last = QString()](const PortStatus& status) mutable {
+        const QString line = statusLine(status);
+        if (line != last)
+            messages.write(host.port().status().failing ? MessagePriority::Error : MessagePriority::Info, line);
+        last = line;
+    });
+    services.mqttStatus.add([&messages](const QString& line, bool problem, bool repeated) {
+        if (!repeated)
+            messages.write(problem ? MessagePriority::Warning : MessagePriority::Info, line);
+    });
+    services.mqttLog.add([&messages](const QString& line) { messages.warning(line); });
+    if (TraceFile* file = services.traceFile())
+        file->onNotice = [&messages](const QString& text) { messages.warning(QStringLiteral("zendrell-run: ") + text); };
+}
+
+// Once the run has started, SIGINT, SIGTERM and SIGHUP perform the stop
+// procedure; the run then ends and the runner exits 0. SIGUSR1 asks for the
+// scan statistics.
+void watchSignals(QTimer& watch, Controller& controller, RunnerMessages& messages)
+{
+    QObject::connect(&watch, &QTimer::timeout, [&controller, &messages] {
+        if (takeStopSignal())
+            controller.stop();
+        if (takeStatisticsRequest())
+            messages.info(scanStatisticsLine(controller.scanMeter().statistics(), controller.cyclePeriodNs()));
+    });
+    watch.start(20);
+}
+
+// At the run's start: the signals stop the run, the trace records, Modbus/TCP
+// clients are served (a server that cannot listen says why, and the
+// controller runs without it) and the MQTT client connects.
+RunHooks runHooks(OptionalServices& services, RunnerMessages& messages, std::array<BackloggedOutput*, 2> streams)
+{
+    RunHooks hooks;
+    hooks.filesKnown = [&messages](const RunFiles& files) { messages.info(runFilesLine(files)); };
+    hooks.runStarting = [&services, &messages, streams] {
+        stopSignalsStopTheRun();
+        // From now on a stalled reader costs lines, never the scan.
+        for (BackloggedOutput* stream : streams)
+            stream->startBacklog();
+        services.startTrace();
+        if (services.hasModbus()) {
+            const bool listening = services.listenModbus();
+            messages.write(listening ? MessagePriority::Info : MessagePriority::Error, services.modbusStatusLine());
+        }
+        if (services.hasWeb()) {
+            const bool listening = services.listenWeb();
+            messages.write(listening ? MessagePriority::Info : MessagePriority::Error, services.webStatusLine());
+        }
+        services.startMqtt();
+    };
+    return hooks;
 }
 
 } // namespace
@@ -39,152 +149,60 @@ int main(int argc, char** argv)
 {
     installStopSignals();
     installStatisticsSignal();
-
-    // The arguments as the system gives them (a file name need not be UTF-8).
-    QByteArrayList args;
-    for (int i = 1; i < argc; ++i)
-        args << QByteArray(argv[i]);
-    QString error;
-    const auto options = parseRunnerArguments(args, &error);
-    if (!options) {
-        QTextStream(stderr) << argumentErrorLine(u"zendrell-run", error);
-        return BadArgumentsExitStatus;
-    }
-    if (options->action != RunnerOptions::Action::Run) {
-        QTextStream(stdout) << (options->action == RunnerOptions::Action::Help ? runnerHelpText()
-                                                                               : versionText(u"zendrell-run"));
-        return 0;
-    }
-
-    // The broker's password: from a file only its owner reads, or the
-    // environment, never the command line.
-    RunnerOptions runOptions = *options;
-    if (runOptions.mqtt.enabled()
-        && !loadMqttPassword(runOptions.mqtt, [](const char* name) { return qgetenv(name); }, error)) {
-        QTextStream(stderr) << argumentErrorLine(u"zendrell-run", error);
-        return BadArgumentsExitStatus;
-    }
-    // The web monitor's token likewise.
-    if (!loadWebToken(runOptions.web, [](const char* name) { return qgetenv(name); }, error)) {
-        QTextStream(stderr) << argumentErrorLine(u"zendrell-run", error);
-        return BadArgumentsExitStatus;
-    }
+    int exitStatus = 0;
+    const std::optional<RunnerOptions> options = readCommandLine(argc, argv, exitStatus);
+    if (!options)
+        return exitStatus;
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Zendrell"));
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    // The scan never waits on standard output or error: a reader that stops
+    // reading loses lines, and is told how many once it reads again.
+    const bool journal = standardErrorIsJournal();
+    const QByteArray warning = journal ? QByteArray("<4>") : QByteArray();
+    BackloggedOutput errorStream(STDERR_FILENO);
+    BackloggedOutput outputStream(STDOUT_FILENO);
+    errorStream.setOnDropped([&errorStream, warning](std::uint64_t lines) {
+        errorStream.put(warning + droppedLinesNote(lines, "standard error").toUtf8() + '\n');
+    });
+    outputStream.setOnDropped([&errorStream, warning](std::uint64_t lines) {
+        errorStream.put(warning + droppedLinesNote(lines, "the event log on standard output").toUtf8() + '\n');
+    });
+    QTextStream out(&outputStream);
+    QTextStream err(&errorStream);
 
     HostServices host;
     // Standard error, with the journal's priorities under systemd.
-    StreamDialogs dialogs(err, standardErrorIsJournal());
+    StreamDialogs dialogs(err, journal);
     RunnerMessages& messages = dialogs.messages();
     Session session(host.services(dialogs));
     Controller& controller = session.controller();
     StreamLogView view(controller, out, messages);
     controller.setView(&view);
 
-    // The MQTT client, made before the port is followed so that it is told
-    // the port's status; it connects once the run starts.
-    std::unique_ptr<MqttClient> mqtt;
-    if (runOptions.mqtt.enabled()) {
-        MqttClient::Hooks mqttHooks;
-        mqttHooks.status = [&messages](const QString& line, bool problem, bool repeated) {
-            if (!repeated)
-                messages.write(problem ? MessagePriority::Warning : MessagePriority::Info, line);
-        };
-        mqttHooks.log = [&messages](const QString& line) { messages.warning(line); };
-        mqtt = std::make_unique<MqttClient>(controller, runOptions.mqtt, std::move(mqttHooks));
-    }
-
-    // The trace the web monitor draws and a trace file writes: one recorder
-    // for both.
-    std::unique_ptr<TraceRecorder> trace;
-    if (options->trace.path || runOptions.web.enabled())
-        trace = std::make_unique<TraceRecorder>(session.controller().services().clock, TraceRecorder::DefaultCapacity);
-
-    // The web monitor, told the port's status like the MQTT client; it
-    // listens once the run starts.
-    std::unique_ptr<WebServer> web;
-    if (runOptions.web.enabled())
-        web = std::make_unique<WebServer>(controller, host.timers(), runOptions.web, trace.get());
-
-    // The port in use, and why, once per change.
-    QString lastStatus;
-    host.followPort(controller, [&](const PortStatus& status) {
-        const QString line = statusLine(status);
-        if (line != lastStatus)
-            messages.write(host.port().status().failing ? MessagePriority::Error : MessagePriority::Info, line);
-        lastStatus = line;
-        if (mqtt)
-            mqtt->setPortText(line);
-        if (web)
-            web->setPortText(line, host.port().status().failing);
-    });
-
-    host.followSound(controller);
-
-    // Once the run has started, SIGINT, SIGTERM and SIGHUP perform the stop
-    // procedure; the run then ends and the runner exits 0. A sound played to
-    // its end (output 91) stops at once, so that the stop comes without
-    // waiting for the sound.
+    OptionalServices services(host, session, serviceOptions(*options));
+    tellServices(services, host, messages);
+    // A sound played to its end (output 91) stops at once, so that the stop
+    // comes without waiting for the sound.
     host.sound().giveUpWaiting = stopSignalPending;
     QTimer signalWatch;
-    QObject::connect(&signalWatch, &QTimer::timeout, [&] {
-        if (takeStopSignal())
-            controller.stop();
-        if (takeStatisticsRequest())
-            messages.info(scanStatisticsLine(controller.scanMeter().statistics(), controller.cyclePeriodNs()));
-    });
-    signalWatch.start(20);
+    watchSignals(signalWatch, controller, messages);
 
-    // Modbus/TCP clients are served once the controller is set up; a server
-    // that cannot listen says why, and the controller runs without it.
-    std::unique_ptr<ModbusServer> modbus;
-    if (options->modbus.endpoint)
-        modbus = std::make_unique<ModbusServer>(controller, host.timers(), options->modbus);
-
-    // The trace file is made before anything runs, so that a name that
-    // cannot be used ends the runner before the port is touched; its signals
-    // are known once the code is.
-    std::unique_ptr<TraceFile> traceFile;
-    if (options->trace.path) {
-        TraceFileOptions fileOptions;
-        fileOptions.path = *options->trace.path;
-        fileOptions.overwrite = options->trace.overwrite;
-        fileOptions.maxBytes = qint64{options->trace.maxMiB} * 1024 * 1024;
-        traceFile = std::make_unique<TraceFile>(*trace, host.timers(), fileOptions);
-        traceFile->onNotice = [&](const QString& text) { messages.warning(QStringLiteral("zendrell-run: ") + text); };
-        QString error;
-        if (!traceFile->create(&error)) {
-            messages.error(QStringLiteral("zendrell-run: ") + error);
-            return 1;
-        }
+    QString error;
+    bool made = false;
+    {
+        // A signal before the header is written removes the file made new:
+        // an empty one would refuse the next run.
+        const StopSignalsHeld held;
+        made = services.createTraceFile(&error);
+        if (made && options->trace.path && !options->trace.overwrite)
+            removeAtEarlyStop(QFile::encodeName(*options->trace.path));
     }
-
-    RunHooks hooks;
-    hooks.filesKnown = [&](const RunFiles& files) { messages.info(runFilesLine(files)); };
-    hooks.runStarting = [&] {
-        stopSignalsStopTheRun();
-        if (trace)
-            controller.setTrace(trace.get());
-        if (traceFile) {
-            traceFile->begin(namedTraceSignals(session.fields(), defaultTraceSignals(session.fields().code.text())));
-        }
-        if (modbus) {
-            const bool listening = modbus->listen();
-            messages.write(listening ? MessagePriority::Info : MessagePriority::Error, modbus->statusLine());
-        }
-        if (mqtt)
-            mqtt->start();
-        if (web) {
-            const bool listening = web->listen();
-            messages.write(listening ? MessagePriority::Info : MessagePriority::Error, web->statusLine());
-        }
-    };
-    const int status = runHeadless(session, dialogs, runOptions, hooks);
-    if (traceFile)
-        traceFile->close();
-    controller.setTrace(nullptr);
+    if (!made) {
+        messages.error(QStringLiteral("zendrell-run: ") + error);
+        return 1;
+    }
+    const int status = runHeadless(session, dialogs, *options, runHooks(services, messages, {&outputStream, &errorStream}));
+    removeAtEarlyStop({});
     return status;
 }

@@ -2,11 +2,32 @@
 
 #include "cli/command_line.h"
 #include "cli/cycle_option.h"
+#include "cli/option_group.h"
 #include "cli/port_name.h"
 
 #include <QFile>
 
 namespace zendrell {
+
+namespace {
+
+// zendrell-run's options, in the order they are tried and shown.
+std::vector<OptionGroup> runnerOptionGroups(RunnerOptions& options)
+{
+    return {portOption(
+                [&options](const PortChoice& port, QString&) {
+                    options.portName = port.name;
+                    options.portGiven = true;
+                    return Take::Taken;
+                },
+                QStringLiteral("      --port PORT  the port to use: LPT1 (888), LPT2 (632) or an address\n"
+                               "                   (decimal, or hexadecimal after $, x or 0x); for a\n"
+                               "                   program file, in place of the port it names\n")),
+            cycleOption(options.cycleNs), modbusOptions(options.modbus), mqttOptions(options.mqtt),
+            traceOptions(options.trace), webOptions(options.web)};
+}
+
+} // namespace
 
 std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QString* error)
 {
@@ -17,66 +38,40 @@ std::optional<RunnerOptions> parseRunnerArguments(const QByteArrayList& args, QS
 
     RunnerOptions options;
     bool haveFile = false;
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        const QString& a = texts[i];
-        if (!optionsEnded && looksLikeOption(a)) {
-            if (const StandardOption standard = standardOption(a); standard != StandardOption::None) {
-                options.action = standard == StandardOption::Help ? RunnerOptions::Action::Help
-                                                                  : RunnerOptions::Action::Version;
-                return options;
-            }
-            if (a == u"--") {
-                optionsEnded = true;
-                continue;
-            }
-            PortChoice port;
-            QString portError;
-            if (takePortOption(texts, i, port, portError)) {
-                if (!portError.isEmpty()) {
-                    *error = portError;
-                    return std::nullopt;
-                }
-                options.portName = port.name;
-                options.portGiven = true;
-                continue;
-            }
-            // Each taker says whether the option is its own, and sets the
-            // error when it refuses the option's value.
-            QString optionError;
-            if (takeCycleOption(texts, i, options.cycleNs, optionError)
-                || takeModbusOption(texts, i, options.modbus, optionError)
-                || takeMqttOption(texts, i, options.mqtt, optionError)
-                || takeTraceOption(texts, i, options.trace, optionError)
-                || takeWebOption(texts, i, options.web, optionError)) {
-                if (!optionError.isEmpty()) {
-                    *error = optionError;
-                    return std::nullopt;
-                }
-                continue;
-            }
-            *error = unrecognizedOption(a);
-            return std::nullopt;
-        }
+    Operands codeFile;
+    codeFile.dashDashEndsOptions = true;
+    codeFile.take = [&](qsizetype i, QString& problem) {
         if (haveFile) {
-            *error = QStringLiteral("only one code file can be run, got '%1' too").arg(a);
-            return std::nullopt;
+            problem = QStringLiteral("only one code file can be run, got '%1' too").arg(texts[i]);
+            return Take::Refused;
         }
         options.codeFile = args[i];
         haveFile = true;
-    }
-    if (!haveFile) {
-        *error = QStringLiteral("no code file given");
+        return Take::Taken;
+    };
+    codeFile.complete = [&](QString& problem) {
+        if (!haveFile)
+            problem = QStringLiteral("no code file given");
+        return haveFile;
+    };
+    switch (readArguments(texts, runnerOptionGroups(options), codeFile, *error)) {
+    case Reading::Refused:
         return std::nullopt;
+    case Reading::Help:
+        options.action = RunnerOptions::Action::Help;
+        break;
+    case Reading::Version:
+        options.action = RunnerOptions::Action::Version;
+        break;
+    case Reading::Done:
+        break;
     }
-    if (!modbusOptionsComplete(options.modbus, *error) || !mqttOptionsComplete(options.mqtt, *error)
-        || !traceOptionsComplete(options.trace, *error) || !webOptionsComplete(options.web, *error))
-        return std::nullopt;
     return options;
 }
 
 QString runnerHelpText()
 {
+    RunnerOptions shown;
     return QStringLiteral(
         "Usage: zendrell-run [--port PORT] [--cycle MS] [--modbus [ADDRESS:]PORT]\n"
         "                    [--mqtt [USER@]HOST[:PORT]] [--trace FILE.vcd]\n"
@@ -87,18 +82,9 @@ QString runnerHelpText()
         "A code file runs with the window's start-up defaults (LPT2, inputs active\n"
         "high, outputs enabled). A controller program file (a name ending in .prg)\n"
         "runs with its own set-up and the code file it names.\n"
-        "\n"
-        "      --port PORT  the port to use: LPT1 (888), LPT2 (632) or an address\n"
-        "                   (decimal, or hexadecimal after $, x or 0x); for a\n"
-        "                   program file, in place of the port it names\n")
-        + cycleHelpText()
-        + modbusHelpText()
-        + mqttHelpText()
-        + traceHelpText()
-        + webHelpText()
+        "\n")
+        + optionsHelpText(runnerOptionGroups(shown))
         + QStringLiteral(
-        "  -h, --help       display this help and exit\n"
-        "      --version    output version information and exit\n"
         "\n"
         "The event log goes to standard output. There is no status line: standard\n"
         "error gets one line per event (the files run, the port in use, where the\n"

@@ -27,6 +27,14 @@ void RunnerMessages::write(MessagePriority priority, const QString& text)
     err_ << escapeControls(oneLine(text, MaxLine)) << Qt::endl;
 }
 
+QString droppedLinesNote(std::uint64_t lines, const char* what)
+{
+    return QStringLiteral("zendrell-run: %1 %2 of %3 %4 dropped: nobody read them")
+        .arg(lines)
+        .arg(lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"), QLatin1String(what),
+             lines == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
+
 bool standardErrorIsJournal()
 {
     const QByteArray stream = qgetenv("JOURNAL_STREAM");

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTextStream>
+#include <cstdint>
 
 namespace zendrell {
 
@@ -33,6 +34,10 @@ private:
     QTextStream& err_;
     bool journal_;
 };
+
+// "zendrell-run: 1234 lines of WHAT were dropped: nobody read them": told once
+// the reader of a stalled stream is back.
+QString droppedLinesNote(std::uint64_t lines, const char* what);
 
 // True when standard error is a stream of systemd's journal: JOURNAL_STREAM
 // names its device and inode (as sd-daemon(3) says to check).

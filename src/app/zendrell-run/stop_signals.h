@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <csignal>
+
 namespace zendrell {
 
 // SIGINT, SIGTERM and SIGHUP in the headless runner: they end it cleanly at
@@ -16,6 +19,23 @@ namespace zendrell {
 // makes the writes fail, and the run goes on.
 void installStopSignals();
 void stopSignalsStopTheRun();
+// A file made during the start-up that a signal ending the runner there
+// removes (a trace file without its header yet); an empty path forgets it.
+// Called with the stop signals held, between making the file and noting it.
+void removeAtEarlyStop(const QByteArray& path);
+
+// Holds the stop signals back while it lives; one that came meanwhile is
+// delivered when it ends.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld();
+    ~StopSignalsHeld();
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
 // True once for every signal received since the run started.
 bool takeStopSignal();
 // True while a signal received since the run started has not been taken yet

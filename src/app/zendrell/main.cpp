@@ -1,6 +1,7 @@
 // The Zendrell window: builds the host services, the controller and the
 // window, runs the start-up sequence and the event loop.
 #include "app/services/host_services.h"
+#include "app/services/optional_services.h"
 #include "session/session.h"
 #include "ui/main_window.h"
 #include "files/settings_place.h"
@@ -9,11 +10,9 @@
 #include "app/zendrell/simulated_port_panel.h"
 #include "ui/widgets/app_icon.h"
 #include "cli/command_line.h"
-#include "platform/net/modbus_server.h"
-#include "platform/net/mqtt_client.h"
-#include "platform/net/web_server.h"
 #include "window_arguments.h"
 #include "display_opening.h"
+#include "cli/standard_streams.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -22,51 +21,120 @@
 
 using namespace zendrell;
 
-int main(int argc, char* argv[])
+namespace {
+
+// The command line, read before the application object, which needs a
+// display; and the broker's password: from a file only its owner reads, or
+// the environment, never the command line. Nothing when the window is not to
+// open (help, version, bad arguments), with the exit status.
+std::optional<WindowOptions> readCommandLine(int argc, char** argv, int& exitStatus)
 {
-    // --help and --version before the application object, which needs a
-    // display.
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     QString error;
-    const auto options = parseWindowArguments(args, &error);
-    if (!options) {
-        QTextStream(stderr) << argumentErrorLine(u"zendrell", error);
-        return BadArgumentsExitStatus;
-    }
-    if (options->action != WindowOptions::Action::Open) {
+    auto options = parseWindowArguments(args, &error);
+    if (options && options->action != WindowOptions::Action::Open) {
         QTextStream(stdout) << (options->action == WindowOptions::Action::Help ? windowHelpText()
                                                                                : versionText(u"zendrell"));
-        return 0;
+        exitStatus = 0;
+        return std::nullopt;
     }
+    if (options && options->mqtt.enabled()
+        && !loadMqttPassword(options->mqtt, [](const char* name) { return qgetenv(name); }, error))
+        options.reset();
+    // The web monitor's token likewise.
+    if (options && !loadWebToken(options->web, [](const char* name) { return qgetenv(name); }, error))
+        options.reset();
+    if (!options) {
+        QTextStream(stderr) << argumentErrorLine(u"zendrell", error);
+        exitStatus = BadArgumentsExitStatus;
+    }
+    return options;
+}
+
+// The caption of the boxes the system raises itself; the desktop entry and
+// the icon: the window's icon drawn from the same picture as the installed one.
+void nameTheApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("Zendrell"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(ZENDRELL_APP_ID));
+    QApplication::setWindowIcon(ui::applicationIcon());
+}
+
+// The settings file beside the executable, or in the user's configuration
+// folder where the executable's folder is not writable or is where the
+// package installs programs.
+void placeTheFiles(Session& session, ui::QtFileDialogs& fileDialogs)
+{
+    session.files().setFileDialogs(&fileDialogs);
+    // A settings file other users could change is neither read nor written:
+    // said once, on standard error.
+    const FilePlaces places = filePlacesFor(QCoreApplication::applicationFilePath(),
+                                            systemUserFolders(QStringLiteral(ZENDRELL_INSTALLED_PROGRAMS_FOLDER)));
+    if (!places.settingsNotice.isEmpty())
+        QTextStream(stderr) << "zendrell: " << places.settingsNotice << Qt::endl;
+    session.files().setPlaces(places);
+}
+
+// The port in use, and why, in the window's status line (a port that starts
+// failing, and sounds that cannot be played, say so in the event log); the
+// MQTT client's status in the status line and on standard error, the
+// messages it ignores in the event log; the trace in the Trace window.
+void showServices(OptionalServices& services, ui::MainWindow& window, Controller& controller)
+{
+    services.portStatus.add([&window](const PortStatus& status) { window.setPortStatus(status); });
+    services.mqttStatus.add([&window](const QString& line, bool, bool repeated) {
+        window.setMqttStatus(line);
+        if (!repeated)
+            QTextStream(stderr) << line << '\n';
+    });
+    services.mqttLog.add([&controller](const QString& line) { controller.writeNotice(line); });
+    services.tellPortStatus();
+    window.setTrace(services.trace());
+}
+
+// Once the controller is set up: Modbus/TCP clients are served (a server that
+// cannot listen says why, and the window runs without it), and the MQTT
+// client connects.
+void startServices(OptionalServices& services, ui::MainWindow& window, Controller& controller, const MqttOptions& mqtt)
+{
+    if (services.hasModbus()) {
+        services.listenModbus();
+        window.setModbusStatus(services.modbusStatusLine());
+    }
+    // The web monitor likewise; where it listens goes to the event log.
+    if (services.hasWeb()) {
+        services.listenWeb();
+        controller.writeNotice(services.webStatusLine());
+    }
+    if (services.hasMqtt()) {
+        window.setMqttStatus(QStringLiteral("MQTT: connecting to %1").arg(mqtt.brokerText()));
+        services.startMqtt();
+    }
+}
+
+} // namespace
+
+// First of all, before any library sets itself up: closed standard streams
+// are /dev/null, so that no file opened later takes their numbers.
+[[gnu::used, gnu::section(".preinit_array")]] static void (*earlyStandardStreams)(int, char**, char**) =
+    [](int, char**, char**) { zendrell::openClosedStandardStreams(); };
+
+int main(int argc, char* argv[])
+{
+    int exitStatus = 0;
+    const std::optional<WindowOptions> options = readCommandLine(argc, argv, exitStatus);
+    if (!options)
+        return exitStatus;
 
     // Qt aborts when it cannot open a display; the user gets one line and
     // exit status 1 instead. Its own words on the platform are kept until the
     // display is open, and shown only then.
-    // The broker's password: from a file only its owner reads, or the
-    // environment, never the command line.
-    MqttOptions mqttOptions = options->mqtt;
-    if (mqttOptions.enabled()
-        && !loadMqttPassword(mqttOptions, [](const char* name) { return qgetenv(name); }, error)) {
-        QTextStream(stderr) << argumentErrorLine(u"zendrell", error);
-        return BadArgumentsExitStatus;
-    }
-    WebOptions webOptions = options->web;
-    if (!loadWebToken(webOptions, [](const char* name) { return qgetenv(name); }, error)) {
-        QTextStream(stderr) << argumentErrorLine(u"zendrell", error);
-        return BadArgumentsExitStatus;
-    }
-
     DisplayOpening displayOpening;
     QApplication app(argc, argv);
     displayOpening.opened();
-    // The caption of the boxes the system raises itself.
-    QApplication::setApplicationName(QStringLiteral("Zendrell"));
-    // The desktop entry and the icon: the window's icon drawn from the same
-    // picture as the installed one.
-    QGuiApplication::setDesktopFileName(QStringLiteral(ZENDRELL_APP_ID));
-    QApplication::setWindowIcon(ui::applicationIcon());
+    nameTheApplication();
 
     // A program named on the command line is loaded in place of the one
     // last saved; --run presses Run once the window shows (for a panel PC
@@ -80,86 +148,29 @@ int main(int argc, char* argv[])
     Session session(host.services(dialogs));
     Controller& controller = session.controller();
     controller.setCyclePeriodNs(options->cycleNs);
-
-    // The settings file beside the executable, or in the user's
-    // configuration folder where the executable's folder is not writable or
-    // is where the package installs programs.
     ui::QtFileDialogs fileDialogs;
-    session.files().setFileDialogs(&fileDialogs);
-    session.files().setPlaces(filePlacesFor(QCoreApplication::applicationFilePath(),
-                                           systemUserFolders(QStringLiteral(ZENDRELL_INSTALLED_PROGRAMS_FOLDER))));
-
+    placeTheFiles(session, fileDialogs);
     ui::MainWindow window(session);
     dialogs.setMainWindow(&window);
     fileDialogs.setMainWindow(&window);
 
-    // The port in use, and why, in the window's status line; a port that
-    // starts failing, and sounds that cannot be played, say so in the event
-    // log.
-    // The MQTT client: its status in the status line and on standard error,
-    // the messages it ignores in the event log. It connects once the
-    // controller is set up; made after the window and the session, it goes
-    // before them.
-    std::unique_ptr<MqttClient> mqtt;
-    if (mqttOptions.enabled()) {
-        MqttClient::Hooks mqttHooks;
-        mqttHooks.status = [&window](const QString& line, bool, bool repeated) {
-            window.setMqttStatus(line);
-            if (!repeated)
-                QTextStream(stderr) << line << '\n';
-        };
-        mqttHooks.log = [&controller](const QString& line) { controller.writeNotice(line); };
-        mqtt = std::make_unique<MqttClient>(controller, mqttOptions, std::move(mqttHooks));
-    }
-    std::unique_ptr<WebServer> web;
-    host.followPort(controller, [&](const PortStatus& status) {
-        window.setPortStatus(status);
-        if (mqtt)
-            mqtt->setPortText(statusLine(status));
-        if (web)
-            web->setPortText(statusLine(status), status.failing);
-    });
-    host.followSound(controller);
-    window.setPortStatus(host.port().status());
-    if (mqtt)
-        mqtt->setPortText(statusLine(host.port().status()));
+    // The trace records from the start, so that what happened before the
+    // Trace window was opened is there to see. Made after the window and the
+    // session, the services go before them.
+    OptionalServiceOptions serviceOptions;
+    serviceOptions.mqtt = options->mqtt;
+    serviceOptions.modbus = options->modbus;
+    serviceOptions.web = options->web;
+    serviceOptions.traceFromStart = true;
+    OptionalServices services(host, session, serviceOptions);
+    showServices(services, window, controller);
     // The simulated port's input switches and data lines, under the lamps.
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));
-    // The trace records from the start, so that what happened before the
-    // Trace window was opened is there to see.
-    TraceRecorder trace(session.controller().services().clock, TraceRecorder::DefaultCapacity);
-    session.controller().setTrace(&trace);
-    window.setTrace(&trace);
 
     const bool started = window.startUp(startUpOptions);
-
-    // Modbus/TCP clients are served once the controller is set up; a server
-    // that cannot listen says why, and the window runs without it. Made after
-    // the window and the session, it goes before them.
-    std::unique_ptr<ModbusServer> modbus;
-    if (options->modbus.endpoint) {
-        modbus = std::make_unique<ModbusServer>(controller, host.timers(), options->modbus);
-        modbus->listen();
-        window.setModbusStatus(modbus->statusLine());
-    }
-
-    // The web monitor likewise; where it listens goes to the event log.
-    if (webOptions.enabled()) {
-        web = std::make_unique<WebServer>(controller, host.timers(), webOptions, &trace);
-        web->setPortText(statusLine(host.port().status()), host.port().status().failing);
-        web->listen();
-        controller.writeNotice(web->statusLine());
-    }
-
-    if (mqtt) {
-        window.setMqttStatus(QStringLiteral("MQTT: connecting to %1").arg(mqttOptions.brokerText()));
-        mqtt->start();
-    }
-
+    startServices(services, window, controller, options->mqtt);
     window.show();
     if (options->runAtStart && started)
         QTimer::singleShot(0, &window, [&controller] { controller.run(); });
-    const int status = app.exec();
-    session.controller().setTrace(nullptr);
-    return status;
+    return app.exec();
 }

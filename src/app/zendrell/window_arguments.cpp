@@ -1,8 +1,8 @@
 #include "window_arguments.h"
 
-#include "cli/cycle_option.h"
-
 #include "cli/command_line.h"
+#include "cli/cycle_option.h"
+#include "cli/option_group.h"
 
 #include <QStringView>
 
@@ -32,31 +32,45 @@ constexpr QtOption QtOptions[] = {
     {u"dograb", QtValue::None},
 };
 
-enum class QtMatch { NotQt, Taken, MissingValue };
-
-// Takes Qt's option at args[i], with its value, leaving i at its last argument.
-QtMatch takeQtOption(const QStringList& args, qsizetype& i)
+// Qt's option at args[i], with its value: Qt's application object takes it
+// afterwards. Its help is the text after the options.
+OptionGroup qtOptions()
 {
-    QStringView arg(args[i]);
-    arg = arg.mid(arg.startsWith(u"--") ? 2 : 1);
-    const qsizetype equals = arg.indexOf(u'=');
-    const QStringView name = equals < 0 ? arg : arg.left(equals);
-    for (const QtOption& option : QtOptions) {
-        if (option.name != name)
-            continue;
-        const bool canHaveEquals = option.value == QtValue::NextOrEquals || option.value == QtValue::EqualsOnly;
-        if (equals >= 0)
-            return canHaveEquals ? QtMatch::Taken : QtMatch::NotQt;
-        if (option.value == QtValue::EqualsOnly)
-            return QtMatch::NotQt;
-        if (option.value == QtValue::None)
-            return QtMatch::Taken;
-        if (i + 1 >= args.size())
-            return QtMatch::MissingValue;
-        ++i;
-        return QtMatch::Taken;
-    }
-    return QtMatch::NotQt;
+    return {[](const QStringList& args, qsizetype& i, QString& error) {
+                QStringView arg(args[i]);
+                arg = arg.mid(arg.startsWith(u"--") ? 2 : 1);
+                const qsizetype equals = arg.indexOf(u'=');
+                const QStringView name = equals < 0 ? arg : arg.left(equals);
+                for (const QtOption& option : QtOptions) {
+                    if (option.name != name)
+                        continue;
+                    const bool canHaveEquals =
+                        option.value == QtValue::NextOrEquals || option.value == QtValue::EqualsOnly;
+                    if (equals >= 0)
+                        return canHaveEquals ? Take::Taken : Take::NotMine;
+                    if (option.value == QtValue::EqualsOnly)
+                        return Take::NotMine;
+                    if (option.value == QtValue::None)
+                        return Take::Taken;
+                    if (i + 1 >= args.size()) {
+                        error = QStringLiteral("option '%1' requires an argument").arg(args[i]);
+                        return Take::Refused;
+                    }
+                    ++i;
+                    return Take::Taken;
+                }
+                return Take::NotMine;
+            },
+            {}, QString()};
+}
+
+// The window's options, in the order they are tried and shown.
+std::vector<OptionGroup> windowOptionGroups(WindowOptions& options)
+{
+    return {flagOption(u"--run", options.runAtStart,
+                       QStringLiteral("      --run        press Run once the window shows\n")),
+            cycleOption(options.cycleNs), modbusOptions(options.modbus), mqttOptions(options.mqtt), webOptions(options.web),
+            qtOptions()};
 }
 
 } // namespace
@@ -64,57 +78,33 @@ QtMatch takeQtOption(const QStringList& args, qsizetype& i)
 std::optional<WindowOptions> parseWindowArguments(const QStringList& args, QString* error)
 {
     WindowOptions options;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (!looksLikeOption(a)) {
-            if (!options.programFile.isEmpty()) {
-                *error = QStringLiteral("unexpected argument '%1'").arg(a);
-                return std::nullopt;
-            }
-            options.programFile = a;
-            continue;
+    Operands programFile;
+    programFile.take = [&](qsizetype i, QString& problem) {
+        if (!options.programFile.isEmpty()) {
+            problem = QStringLiteral("unexpected argument '%1'").arg(args[i]);
+            return Take::Refused;
         }
-        if (a == u"--run") {
-            options.runAtStart = true;
-            continue;
-        }
-        if (const StandardOption standard = standardOption(a); standard != StandardOption::None) {
-            options.action = standard == StandardOption::Help ? WindowOptions::Action::Help
-                                                              : WindowOptions::Action::Version;
-            return options;
-        }
-        // Each taker says whether the option is its own, and sets the error
-        // when it refuses the option's value.
-        QString optionError;
-        if (takeCycleOption(args, i, options.cycleNs, optionError)
-            || takeModbusOption(args, i, options.modbus, optionError)
-            || takeMqttOption(args, i, options.mqtt, optionError)
-            || takeWebOption(args, i, options.web, optionError)) {
-            if (!optionError.isEmpty()) {
-                *error = optionError;
-                return std::nullopt;
-            }
-            continue;
-        }
-        switch (takeQtOption(args, i)) {
-        case QtMatch::Taken:
-            continue;
-        case QtMatch::MissingValue:
-            *error = QStringLiteral("option '%1' requires an argument").arg(a);
-            return std::nullopt;
-        case QtMatch::NotQt:
-            *error = unrecognizedOption(a);
-            return std::nullopt;
-        }
-    }
-    if (!modbusOptionsComplete(options.modbus, *error) || !mqttOptionsComplete(options.mqtt, *error)
-        || !webOptionsComplete(options.web, *error))
+        options.programFile = args[i];
+        return Take::Taken;
+    };
+    switch (readArguments(args, windowOptionGroups(options), programFile, *error)) {
+    case Reading::Refused:
         return std::nullopt;
+    case Reading::Help:
+        options.action = WindowOptions::Action::Help;
+        break;
+    case Reading::Version:
+        options.action = WindowOptions::Action::Version;
+        break;
+    case Reading::Done:
+        break;
+    }
     return options;
 }
 
 QString windowHelpText()
 {
+    WindowOptions shown;
     return QStringLiteral(
         "Usage: zendrell [OPTION]... [PROGRAM.prg]\n"
         "Open the Zendrell window: write a controller's rules, run them on the\n"
@@ -122,15 +112,9 @@ QString windowHelpText()
         "it loads PROGRAM.prg, or else the program file last saved with Save All.\n"
         "The status line says which port is in use, where the Modbus/TCP server\n"
         "listens and whether the MQTT broker is reached.\n"
-        "\n"
-        "      --run        press Run once the window shows\n")
-        + cycleHelpText()
-        + modbusHelpText()
-        + mqttHelpText()
-        + webHelpText()
+        "\n")
+        + optionsHelpText(windowOptionGroups(shown))
         + QStringLiteral(
-        "  -h, --help       display this help and exit\n"
-        "      --version    output version information and exit\n"
         "\n"
         "Qt's options for the window work as well, for example -platform offscreen,\n"
         "-style Fusion, -reverse or -qwindowgeometry 800x600+0+0.\n"

@@ -4,13 +4,17 @@
 #include "fieldbus/modbus_frame_reader.h"
 #include "fieldbus/modbus_requests.h"
 
+#include <QSocketNotifier>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <map>
 #include <optional>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace zendrell {
@@ -57,7 +61,11 @@ public:
     Impl(Controller& controller, TimerService& timers, const ModbusOptions& options)
         : timers_(timers), options_(options), map_(controller, options.writesAllowed)
     {
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { takeConnections(); });
+        acceptAgain_ = timers_.createTimer([this] {
+            acceptAgain_->setEnabled(false);
+            if (acceptReady_)
+                acceptReady_->setEnabled(true);
+        });
     }
 
     ~Impl()
@@ -87,6 +95,11 @@ public:
             bound_.reset();
             return false;
         }
+        // The connections are taken here rather than by the server, so that
+        // a failed accept (no descriptor left) is seen and waited out.
+        server_.pauseAccepting();
+        acceptReady_ = std::make_unique<QSocketNotifier>(server_.socketDescriptor(), QSocketNotifier::Read);
+        QObject::connect(acceptReady_.get(), &QSocketNotifier::activated, &server_, [this] { takeConnections(); });
         return true;
     }
 
@@ -116,8 +129,18 @@ private:
     // A client whose answers do not move for this long is dropped.
     static constexpr int StuckMs = 10'000;
 
+    // After a failed accept the next try waits this long, doubling up to
+    // the most: the connection waits in the kernel's queue meanwhile.
+    static constexpr int FirstAcceptRetryMs = 50;
+    static constexpr int LastAcceptRetryMs = 1000;
+
     struct Client {
         ModbusFrameReader reader;
+        // When it last asked or read (a count of the server's events), and
+        // whether it ever sent a complete request: who makes way for a new
+        // client when the table is full.
+        std::uint64_t lastActive = 0;
+        bool spoken = false;
         // Requests framed but not yet answered (at most one read's worth).
         std::deque<ModbusFrame> requests;
         std::unique_ptr<IntervalTimer> idle;
@@ -128,12 +151,32 @@ private:
     void takeConnections()
     {
         retired_.clear();
-        while (QTcpSocket* socket = server_.nextPendingConnection()) {
-            if (clientCount() >= MaxClients) {
-                socket->abort();
-                socket->deleteLater();
+        for (;;) {
+            const int descriptor = ::accept4(static_cast<int>(server_.socketDescriptor()), nullptr, nullptr,
+                                             SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (descriptor < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                    acceptRetryMs_ = 0;
+                    return;
+                }
+                // Out of descriptors or memory: the queue stays readable, and
+                // trying again at once would spin. Wait, longer each time.
+                acceptRetryMs_ = std::clamp(acceptRetryMs_ * 2, FirstAcceptRetryMs, LastAcceptRetryMs);
+                acceptReady_->setEnabled(false);
+                acceptAgain_->setInterval(acceptRetryMs_);
+                acceptAgain_->setEnabled(true);
+                return;
+            }
+            auto* socket = new QTcpSocket(&server_);
+            if (!socket->setSocketDescriptor(descriptor)) {
+                ::close(descriptor);
+                delete socket;
                 continue;
             }
+            if (clientCount() >= MaxClients)
+                makeWay();
             socket->setReadBufferSize(ReadLimit);
             auto client = std::make_unique<Client>();
             client->idle = timers_.createTimer([this, socket] { drop(socket); });
@@ -144,10 +187,30 @@ private:
             QObject::connect(socket, &QTcpSocket::readyRead, &server_, [this, socket] { serve(socket); });
             QObject::connect(socket, &QTcpSocket::bytesWritten, &server_, [this, socket] { answersLeft(socket); });
             QObject::connect(socket, &QTcpSocket::disconnected, &server_, [this, socket] { drop(socket); });
+            client->lastActive = ++activity_;
             clients_[socket] = std::move(client);
             // Bytes that came with the connection.
             serve(socket);
         }
+    }
+
+    // The table is full and a client comes: one that never sent a complete
+    // request goes first (the oldest of them), else the one least recently
+    // active. Clients that are idle can never lock the others out.
+    void makeWay()
+    {
+        QTcpSocket* leaving = nullptr;
+        const Client* chosen = nullptr;
+        for (const auto& [socket, client] : clients_) {
+            const bool before = !chosen || (client->spoken == chosen->spoken ? client->lastActive < chosen->lastActive
+                                                                             : !client->spoken);
+            if (before) {
+                leaving = socket;
+                chosen = client.get();
+            }
+        }
+        if (leaving)
+            drop(leaving);
     }
 
     // Answers what the client asked while its answers fit, reading more of
@@ -182,6 +245,8 @@ private:
                 answered = true;
                 // A complete request: the client is alive.
                 client.idle->setInterval(options_.idleSeconds * 1000);
+                client.lastActive = ++activity_;
+                client.spoken = true;
             }
             // Sent at once rather than at the next pass of the event loop,
             // which during a scan comes only every half millisecond.
@@ -208,6 +273,7 @@ private:
             return;
         it->second->stuck->setInterval(StuckMs);
         it->second->idle->setInterval(options_.idleSeconds * 1000);
+        it->second->lastActive = ++activity_;
         serve(socket);
     }
 
@@ -235,8 +301,13 @@ private:
     QString failure_;
     std::map<QTcpSocket*, std::unique_ptr<Client>> clients_;
     std::vector<std::unique_ptr<Client>> retired_;
-    // Last, so that it goes first, with its sockets, while the rest is here.
+    std::uint64_t activity_ = 0;
+    std::unique_ptr<IntervalTimer> acceptAgain_;
+    int acceptRetryMs_ = 0;
+    // Last, so that they go first, the server with its sockets, while the
+    // rest is here.
     QTcpServer server_;
+    std::unique_ptr<QSocketNotifier> acceptReady_;
 };
 
 ModbusServer::ModbusServer(Controller& controller, TimerService& timers, const ModbusOptions& options)

@@ -13,12 +13,15 @@ class Controller;
 
 // The controller on Modbus/TCP, on the event loop the scan cycle yields to:
 // every request is answered from the controller at once (ModbusMap), inside a
-// yield of the scan. At most MaxClients clients at once (a further connection
-// is closed at once); a client that sends no complete request for the idle
-// time is dropped, and so is one that sends bytes that are no Modbus/TCP.
+// yield of the scan. At most MaxClients clients at once: a further one is
+// taken, and the client that never sent a complete request, or else the one
+// least recently active, makes way. A client that sends no complete request
+// for the idle time is dropped, and so is one that sends bytes that are no Modbus/TCP.
 // Requests of any unit identifier are answered. A client that does not read
 // its answers is not read either once a few wait, and is dropped when they do
-// not move for 10 s: what one client costs stays small.
+// not move for 10 s: what one client costs stays small. A connection that
+// cannot be accepted (no file descriptor left) is tried again after 50 ms,
+// doubling up to 1 s, not at once and over again.
 class ModbusServer {
 public:
     static constexpr int MaxClients = 8;

@@ -3,6 +3,8 @@
 #include "base/errno_text.h"
 #include "fieldbus/mqtt_feed.h"
 #include "base/product_version.h"
+#include "host/port_status.h"
+#include "platform/net/mqtt_broker_relay.h"
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -10,10 +12,15 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
+#include <cstring>
+#include <linux/sockios.h>
 #include <mosquitto.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <optional>
+#include <set>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace zendrell {
@@ -25,6 +32,22 @@ constexpr int KeepAliveSeconds = 30;
 constexpr int ConnectTimeoutMs = 10'000;
 // libmosquitto's own timers (keep-alive pings) run this often.
 constexpr int MiscIntervalMs = 1000;
+
+// What a broker may send. libmosquitto takes any packet up to the
+// protocol's 256 MiB into memory, and keeps QoS 2 messages that are never
+// released: the client checks instead, with the library reading through a
+// BrokerRelay a chunk at a time. The largest packet it takes (the writes are
+// a few bytes; TLS reads ahead a record of 16 KiB), and more before the
+// connection is accepted (the handshake's certificates).
+constexpr std::uint64_t MaxPacketBytes = 64 * 1024;
+constexpr std::uint64_t MaxHandshakeBytes = 256 * 1024;
+// A message payload longer than this is refused before it is copied.
+constexpr int MaxPayloadBytes = 256;
+// QoS 1 messages sent and not yet acknowledged: past this nothing more is
+// published until the broker acknowledges (the latest values go then).
+constexpr std::size_t MaxUnacknowledged = 200;
+// A broker that takes nothing of what waits for it for this long is left.
+constexpr int StuckMs = 10'000;
 
 void initialiseLibrary()
 {
@@ -52,26 +75,7 @@ public:
     {
         initialiseLibrary();
         clock_.start();
-        const QByteArray clientId = "zendrell-" + options.node.toUtf8();
-        mosq_ = mosquitto_new(clientId.constData(), true, this);
-        if (!mosq_)
-            return; // start() says so
-        mosquitto_connect_callback_set(mosq_, [](mosquitto*, void* self, int rc) {
-            static_cast<Impl*>(self)->onConnack(rc);
-        });
-        mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
-            static_cast<Impl*>(self)->onMessage(m);
-        });
-        mosquitto_log_callback_set(mosq_, [](mosquitto*, void* self, int level, const char* text) {
-            if (level == MOSQ_LOG_ERR)
-                static_cast<Impl*>(self)->lastLibraryError_ = QString::fromUtf8(text);
-        });
-        const QByteArray will = feed_.stateTopic();
-        mosquitto_will_set(mosq_, will.constData(), 7, "offline", 1, true);
-        if (!options.user.isEmpty()) {
-            mosquitto_username_pw_set(mosq_, options.user.toUtf8().constData(),
-                                      options.password.isEmpty() ? nullptr : options.password.constData());
-        }
+        makeClient();
 
         QObject::connect(&poll_, &QTimer::timeout, &context_, [this] { publishDue(); });
         poll_.setTimerType(Qt::PreciseTimer);
@@ -86,6 +90,9 @@ public:
         connectDeadline_.setSingleShot(true);
         QObject::connect(&connectDeadline_, &QTimer::timeout, &context_,
                          [this] { fail(QStringLiteral("no answer in %1 s").arg(ConnectTimeoutMs / 1000)); });
+        stuck_.setSingleShot(true);
+        QObject::connect(&stuck_, &QTimer::timeout, &context_,
+                         [this] { fail(QStringLiteral("the broker takes nothing for %1 s").arg(StuckMs / 1000)); });
     }
 
     ~Impl()
@@ -98,6 +105,7 @@ public:
             mosquitto_disconnect(mosq_);
         }
         unwatch(true);
+        relay_.reset();
         if (mosq_)
             mosquitto_destroy(mosq_);
         if (sslContext_)
@@ -113,11 +121,90 @@ public:
         lookUp();
     }
 
-    void setPortText(const QString& text) { feed_.setPortText(text); }
+    void setPortText(const QString& summary, const QString& line) { feed_.setPortText(summary, line); }
     QString statusLine() const { return status_; }
     bool connected() const { return connected_; }
 
 private:
+    // A client of its own for each connection: what the last one kept (a
+    // packet half read, messages never released) goes with it.
+    void makeClient()
+    {
+        if (mosq_)
+            mosquitto_destroy(mosq_);
+        const QByteArray clientId = "zendrell-" + options_.node.toUtf8();
+        mosq_ = mosquitto_new(clientId.constData(), true, this);
+        if (!mosq_)
+            return; // start() or fail() says so
+        mosquitto_connect_callback_set(mosq_, [](mosquitto*, void* self, int rc) {
+            static_cast<Impl*>(self)->onConnack(rc);
+        });
+        mosquitto_message_callback_set(mosq_, [](mosquitto*, void* self, const mosquitto_message* m) {
+            static_cast<Impl*>(self)->onMessage(m);
+        });
+        // Called for a QoS 0 message once written too: only the QoS 1 ones count.
+        mosquitto_publish_callback_set(mosq_, [](mosquitto*, void* self, int mid) {
+            static_cast<Impl*>(self)->unacknowledged_.erase(mid);
+        });
+        mosquitto_log_callback_set(mosq_, [](mosquitto*, void* self, int level, const char* text) {
+            static_cast<Impl*>(self)->onLibraryLog(level, text);
+        });
+        const QByteArray will = feed_.stateTopic();
+        mosquitto_will_set(mosq_, will.constData(), 7, "offline", 1, true);
+        if (!options_.user.isEmpty()) {
+            mosquitto_username_pw_set(mosq_, options_.user.toUtf8().constData(),
+                                      options_.password.isEmpty() ? nullptr : options_.password.constData());
+        }
+        if (sslContext_) {
+            mosquitto_int_option(mosq_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+            mosquitto_void_option(mosq_, MOSQ_OPT_SSL_CTX, sslContext_);
+        }
+    }
+
+    // libmosquitto says at its debug level each packet it has read whole:
+    // the bytes read since then belong to the packet being read.
+    void onLibraryLog(int level, const char* text)
+    {
+        if (level == MOSQ_LOG_ERR) {
+            lastLibraryError_ = QString::fromUtf8(text);
+            return;
+        }
+        if (level != MOSQ_LOG_DEBUG || socket_ < 0)
+            return;
+        const char* received = std::strstr(text, " received ");
+        if (!received)
+            return;
+        if (const std::optional<std::uint64_t> read = libraryRead())
+            readAtPacket_ = *read;
+        // Subscribed at QoS 1, a broker has no QoS 2 message to send; one
+        // would be kept until the broker releases it, perhaps never.
+        if (std::strncmp(received, " received PUBLISH (", 19) == 0 && std::strstr(received, ", q2,"))
+            qos2Seen_ = true;
+    }
+
+    // The bytes libmosquitto has read from the broker so far: what the relay
+    // handed it less what still waits in the socket pair.
+    std::optional<std::uint64_t> libraryRead() const
+    {
+        int waiting = 0;
+        if (!relay_ || socket_ < 0 || ::ioctl(socket_, SIOCINQ, &waiting) != 0)
+            return std::nullopt;
+        return relay_->delivered() - static_cast<std::uint64_t>(waiting);
+    }
+
+    // Where the broker sends more than the client takes: the reason, or
+    // nothing.
+    QString brokerOverrun() const
+    {
+        if (qos2Seen_)
+            return QStringLiteral("the broker sent a QoS 2 message, above the QoS 1 subscribed");
+        const std::optional<std::uint64_t> read = libraryRead();
+        const std::uint64_t limit = connected_ ? MaxPacketBytes : MaxHandshakeBytes;
+        if (read && *read - readAtPacket_ > limit)
+            return QStringLiteral("the broker sent a packet larger than %1 KiB").arg(limit / 1024);
+        return {};
+    }
+
     bool setUpTls()
     {
         sslContext_ = SSL_CTX_new(TLS_client_method());
@@ -160,9 +247,8 @@ private:
             report(QStringLiteral("MQTT: cannot check the broker's name %1").arg(options_.host), true);
             return false;
         }
-        mosquitto_int_option(mosq_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
-        mosquitto_void_option(mosq_, MOSQ_OPT_SSL_CTX, sslContext_);
-        return true;
+        makeClient();
+        return mosq_ != nullptr;
     }
 
     // The name is looked up away from the scan's path; the connection is
@@ -187,10 +273,22 @@ private:
     {
         lastLibraryError_.clear();
         verifyError_.clear();
+        if (used_)
+            makeClient();
+        if (!mosq_)
+            return fail(errnoText(errno));
+        used_ = true;
+        qos2Seen_ = false;
+        readAtPacket_ = 0;
+        unacknowledged_.clear();
         const QByteArray text = address.toString().toLatin1();
         const int rc = mosquitto_connect_async(mosq_, text.constData(), options_.brokerPort(), KeepAliveSeconds);
+        const int error = errno; // before another call sets it
         if (rc != MOSQ_ERR_SUCCESS && mosquitto_socket(mosq_) < 0)
-            return fail(reasonOf(rc));
+            return fail(rc == MOSQ_ERR_ERRNO && error != 0 ? errnoText(error) : reasonOf(rc));
+        relay_ = BrokerRelay::insert(mosquitto_socket(mosq_), &context_, [this](const QString& reason) { fail(reason); });
+        if (!relay_)
+            return fail(errnoText(errno));
         watch();
         connectDeadline_.start(ConnectTimeoutMs);
     }
@@ -235,6 +333,7 @@ private:
         }
         socket_ = -1;
         misc_.stop();
+        stuck_.stop();
     }
 
     // After each call into the library: a lost connection is tried again,
@@ -254,8 +353,23 @@ private:
                         : lastLibraryError_.isEmpty() ? QStringLiteral("connection lost")
                                                       : lastLibraryError_);
         }
+        if (const QString overrun = brokerOverrun(); !overrun.isEmpty())
+            return fail(overrun);
+        relay_->forward();
+        watchWrites();
+    }
+
+    // The socket is watched for writing while something waits to be
+    // written; a broker that takes none of it for long is left.
+    void watchWrites()
+    {
+        const bool waiting = mosquitto_want_write(mosq_);
         if (writable_)
-            writable_->setEnabled(mosquitto_want_write(mosq_));
+            writable_->setEnabled(waiting);
+        if (!waiting || !connected_)
+            stuck_.stop();
+        else if (!stuck_.isActive())
+            stuck_.start(StuckMs);
     }
 
     // Why a call into the library failed, in the most telling words there are.
@@ -296,28 +410,39 @@ private:
     void onMessage(const mosquitto_message* m)
     {
         const QByteArray topic(m->topic);
-        const QByteArray payload(static_cast<const char*>(m->payload), m->payloadlen);
-        const QString line = feed_.received(topic, payload);
-        if (!line.isEmpty() && hooks_.log)
-            hooks_.log(line);
+        // No write is this long: the payload is not even copied.
+        const bool tooLong = m->payloadlen > MaxPayloadBytes;
+        const MqttReply reply =
+            tooLong ? feed_.refuseTooLong(topic, MaxPayloadBytes)
+                    : feed_.received(topic, QByteArray(static_cast<const char*>(m->payload), m->payloadlen), m->retain);
+        if (!reply.log.isEmpty() && hooks_.log)
+            hooks_.log(reply.log);
+        // The answer goes when the broker takes what we send; one that would
+        // wait behind others is left out.
+        if (reply.answer && !mosquitto_want_write(mosq_))
+            publish(*reply.answer);
     }
 
     void publish(const MqttMessage& m)
     {
-        mosquitto_publish(mosq_, nullptr, m.topic.constData(), static_cast<int>(m.payload.size()), m.payload.constData(),
-                          m.qos, m.retain);
+        int mid = 0;
+        const int rc = mosquitto_publish(mosq_, &mid, m.topic.constData(), static_cast<int>(m.payload.size()),
+                                         m.payload.constData(), m.qos, m.retain);
+        if (rc == MOSQ_ERR_SUCCESS && m.qos > 0)
+            unacknowledged_.insert(mid);
     }
 
     // What changed goes now; what the broker cannot take yet waits, and is
     // then sent with its latest value.
     void publishDue()
     {
-        if (!connected_ || mosquitto_want_write(mosq_))
+        if (!connected_ || mosquitto_want_write(mosq_) || unacknowledged_.size() >= MaxUnacknowledged)
             return;
         for (const MqttMessage& m : feed_.due(clock_.elapsed()))
             publish(m);
-        if (writable_)
-            writable_->setEnabled(mosquitto_want_write(mosq_));
+        if (relay_)
+            relay_->forward();
+        watchWrites();
     }
 
     void fail(const QString& reason)
@@ -328,6 +453,7 @@ private:
         connectDeadline_.stop();
         unwatch();
         mosquitto_disconnect(mosq_);
+        relay_.reset();
         if (!wasConnected && !untried_.isEmpty())
             return connectTo(untried_.takeFirst());
         untried_.clear();
@@ -363,12 +489,19 @@ private:
     QTimer misc_;
     QTimer retry_;
     QTimer connectDeadline_;
+    QTimer stuck_;
     std::unique_ptr<QSocketNotifier> readable_;
     std::unique_ptr<QSocketNotifier> writable_;
+    std::unique_ptr<BrokerRelay> relay_;
     int socket_ = -1;
     int lookupId_ = -1;
     int retrySeconds_ = 1;
     bool connected_ = false;
+    bool used_ = false;
+    bool qos2Seen_ = false;
+    // What had been read from the socket when the last whole packet was.
+    std::uint64_t readAtPacket_ = 0;
+    std::set<int> unacknowledged_;
     bool refused_ = false;
     QString refusal_;
     QString lastLibraryError_;
@@ -386,7 +519,10 @@ MqttClient::MqttClient(Controller& controller, const MqttOptions& options, Hooks
 MqttClient::~MqttClient() = default;
 
 void MqttClient::start() { impl_->start(); }
-void MqttClient::setPortText(const QString& text) { impl_->setPortText(text); }
+void MqttClient::setPortStatus(const PortStatus& status)
+{
+    impl_->setPortText(statusSummary(status), zendrell::statusLine(status));
+}
 QString MqttClient::statusLine() const { return impl_->statusLine(); }
 bool MqttClient::connected() const { return impl_->connected(); }
 

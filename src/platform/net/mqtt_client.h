@@ -9,12 +9,16 @@
 namespace zendrell {
 
 class Controller;
+struct PortStatus;
 
 // The controller on an MQTT broker (libmosquitto), on the event loop the scan
 // cycle yields to: the client's socket is watched by the loop, nothing waits
 // for the network, and no thread is started. What is published, and how
 // often, is MqttFeed's; this class only carries it. The broker going away
-// never stops the scan: the client tries again after 1, 2, 4 ... 30 s.
+// never stops the scan: the client tries again after 1, 2, 4 ... 30 s. Nor
+// can a broker fill the memory: a packet larger than 64 KiB, a QoS 2
+// message (the subscriptions ask for QoS 1) or writes it never takes end the
+// connection, and what it does not acknowledge holds back what is published.
 class MqttClient {
 public:
     // How often the controller is compared with what was published, while
@@ -40,8 +44,9 @@ public:
 
     // Looks the broker up and connects; returns at once.
     void start();
-    // The port's status text, published as zendrell/NODE/port.
-    void setPortText(const QString& text);
+    // The port's status, published as zendrell/NODE/port (in short) and
+    // zendrell/NODE/port/attributes (the whole line).
+    void setPortStatus(const PortStatus& status);
     QString statusLine() const;
     bool connected() const;
 

@@ -114,6 +114,12 @@ void SimulatedPort::check()
     openFile(fd_ >= 0 || failing());
 }
 
+bool SimulatedPort::fileHolds(int reg) const
+{
+    struct stat st {};
+    return ::fstat(fd_, &st) == 0 && st.st_size > reg;
+}
+
 std::uint8_t SimulatedPort::readAfterTrouble(int reg)
 {
     // A short read means the file shrank or broke: check at once, then try

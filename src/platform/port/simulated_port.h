@@ -24,8 +24,10 @@ namespace zendrell {
 // scan's time); a change is one pwrite, which a watcher of the file sees.
 // Where the file cannot be mapped, each access is one pread or pwrite on a
 // descriptor opened once. A truncation to
-// nothing is noticed at the access that meets it (MappedPageGuard), a shorter
-// file at the next check, which restores its bytes. Every 250 ms of the clock (and at once on a short read or write) a stat
+// nothing is noticed at the access that meets it (MappedPageGuard), a file
+// too short for the status register at the read that meets it (a status of 0
+// is checked against the file's length), any other short file at the next
+// check, which restores its bytes. Every 250 ms of the clock (and at once on a short read or write) a stat
 // checks that the path still names the open file with its three bytes; a file
 // that was deleted, replaced or truncated is recreated or repaired keeping the
 // current register values. Where the file cannot be used the registers live
@@ -53,7 +55,9 @@ public:
         std::uint8_t b;
         if (map_) {
             b = map_[reg];
-            if (!mapLost_.load(std::memory_order_relaxed)) {
+            // A file cut short reads 0 beyond its end, within the mapped
+            // page: a status of 0 is taken only from a file that holds it.
+            if (!mapLost_.load(std::memory_order_relaxed) && (b != 0 || reg != StatusRegister || fileHolds(reg))) {
                 regs_[static_cast<std::size_t>(reg)] = b;
                 return b;
             }
@@ -102,6 +106,8 @@ private:
     // let go and failing() says who has the port.
     bool holdClaim();
     std::uint8_t readAfterTrouble(int reg);
+    // True when the open file is long enough to hold the register.
+    bool fileHolds(int reg) const;
     void writeAfterTrouble(int reg);
     // Opens the file at the path, creating it when missing. `adopt` says that
     // the registers in memory are current and go into the file found; otherwise

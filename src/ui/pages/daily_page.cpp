@@ -64,7 +64,7 @@ DailyPage::DailyPage(CalendarEditor& calendar, QWidget* parent)
         connect(box->textPart(), &QLineEdit::textChanged, this, take);
         connect(box, &QSpinBox::valueChanged, this, take);
         connect(box, &QSpinBox::editingFinished, this, take);
-        calendar_.fields().dayMinutes[i].watch([this, n] { showMinutes(n); });
+        watches_.push_back(calendar_.fields().dayMinutes[i].subscribe([this, n] { showMinutes(n); }));
         showMinutes(n);
     }
     grid->setColumnStretch(3, 1);
@@ -95,7 +95,7 @@ DailyPage::DailyPage(CalendarEditor& calendar, QWidget* parent)
     });
     connect(now_, &QPushButton::clicked, this, [this] { calendar_.showTimeNow(); });
     focusWatch_ = new PageFocusWatch(this, [this] { pageEntered(); }, [this] { pageLeft(); });
-    calendar_.watch([this] { showState(); });
+    watches_.push_back(calendar_.subscribe([this] { showState(); }));
     showState();
 }
 

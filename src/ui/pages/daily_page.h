@@ -1,7 +1,10 @@
 #pragma once
 
+#include "base/watchers.h"
+
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QLineEdit;
 class QPushButton;
@@ -54,6 +57,9 @@ private:
     QPushButton* now_;
     PageFocusWatch* focusWatch_;
     bool showing_ = false; // set while the page writes its own widgets
+    // The page's watchers of the calendar: the last member, ended first when
+    // the page goes.
+    std::vector<Subscription> watches_;
 };
 
 } // namespace zendrell::ui

@@ -66,10 +66,10 @@ DatesPage::DatesPage(CalendarEditor& calendar, TimeHelpBox& help, QWidget* paren
         onLeftClick(off, [this, n] { calendar_.selectDateField(DateControl::OffField, n); });
         // The tick changes first; the calendar's click rule runs with it.
         connect(latch, &QCheckBox::clicked, this, [this, i](bool ticked) { calendar_.fields().latch[i].set(ticked); });
-        calendar_.fields().latch[i].watch([this, i] {
+        watches_.push_back(calendar_.fields().latch[i].subscribe([this, i] {
             const QSignalBlocker block(latch_[i]);
             latch_[i]->setChecked(calendar_.fields().latch[i].checked());
-        });
+        }));
         latch->setChecked(calendar_.fields().latch[i].checked());
     }
 
@@ -129,7 +129,7 @@ DatesPage::DatesPage(CalendarEditor& calendar, TimeHelpBox& help, QWidget* paren
     connect(now_, &QPushButton::clicked, this, [this] { calendar_.showTimeNow(); });
     connect(helpButton_, &QPushButton::clicked, this, [this] { help_.showBeside(window()); });
     focusWatch_ = new PageFocusWatch(this, [] {}, [this] { pageLeft(); });
-    calendar_.watch([this] { showState(); });
+    watches_.push_back(calendar_.subscribe([this] { showState(); }));
     showState();
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "base/watchers.h"
+
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QDateEdit;
@@ -61,6 +64,9 @@ private:
     QPushButton* helpButton_;
     PageFocusWatch* focusWatch_;
     bool showing_ = false; // set while the page writes its pickers
+    // The page's watchers of the calendar: the last member, ended first when
+    // the page goes.
+    std::vector<Subscription> watches_;
 };
 
 } // namespace zendrell::ui

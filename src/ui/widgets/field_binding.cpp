@@ -1,6 +1,7 @@
 #include "field_binding.h"
 
 #include "deferred_call.h"
+#include "subscription_end.h"
 #include "engine/controller.h"
 #include "base/field.h"
 #include "base/key_filters.h"
@@ -38,10 +39,10 @@ void bindLineEdit(QLineEdit* edit, Field& field)
 {
     edit->setText(field.text());
     takeEdits(edit, field);
-    field.watch([e = QPointer<QLineEdit>(edit), &field] {
+    endWith(edit, field.subscribe([e = QPointer<QLineEdit>(edit), &field] {
         if (e && e->text() != field.text())
             e->setText(field.text());
-    });
+    }));
 }
 
 void bindBusyLineEdit(QLineEdit* edit, Field& field)
@@ -53,14 +54,14 @@ void bindBusyLineEdit(QLineEdit* edit, Field& field)
             e->setText(field.text());
     };
     auto* later = new DeferredCall(show, edit);
-    field.watch([e = QPointer<QLineEdit>(edit), l = QPointer<DeferredCall>(later), show] {
+    endWith(edit, field.subscribe([e = QPointer<QLineEdit>(edit), l = QPointer<DeferredCall>(later), show] {
         if (!e)
             return;
         if (e->isVisible())
             show();
         else if (l)
             l->request();
-    });
+    }));
 }
 
 void bindDisplay(QLineEdit* edit, Field& field)
@@ -73,10 +74,10 @@ void bindDisplay(QLineEdit* edit, Field& field)
                 e->setText(field.text());
         },
         edit);
-    field.watch([r = QPointer<DeferredCall>(refresh)] {
+    endWith(edit, field.subscribe([r = QPointer<DeferredCall>(refresh)] {
         if (r)
             r->request();
-    });
+    }));
 }
 
 QString cutLongLines(const QString& text, int limit)
@@ -131,7 +132,7 @@ void bindPlainText(QPlainTextEdit* edit, Field& field, int shownLineLength)
         if (!*syncing)
             field.set(edit->toPlainText());
     });
-    field.watch(show);
+    endWith(edit, field.subscribe(show));
 }
 
 namespace {

@@ -151,6 +151,8 @@ TEST(HeadlessRunner, ParsesItsTraceOptions)
         {{"--trace-max-mb=3", "a.cde"}, "option '--trace-max-mb' needs '--trace'"},
         {{"--trace", "t.vcd", "--trace-max-mb", "0", "a.cde"}, "bad size '0' for --trace-max-mb: whole MiB, from 1 to 1048576"},
         {{"--trace", "t.vcd", "--trace-max-mb", "+5", "a.cde"}, "bad size '+5' for --trace-max-mb: whole MiB, from 1 to 1048576"},
+        {{"--trace", "t.vcd", "--trace-max-mb", "5 ", "a.cde"}, "bad size '5 ' for --trace-max-mb: whole MiB, from 1 to 1048576"},
+        {{"--trace", "t.vcd", "--trace-max-mb", " 5", "a.cde"}, "bad size ' 5' for --trace-max-mb: whole MiB, from 1 to 1048576"},
     };
     expectRefused(bad);
 }

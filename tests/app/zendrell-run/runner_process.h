@@ -107,6 +107,8 @@ public:
     }
 
     pid_t pid() const { return pid_; }
+    // The read end of its standard output, for a test that leaves it unread.
+    int outputFd() const { return out_; }
 
     // Its standard output loses its reader, as when `| head` has ended.
     void closeOutput()
@@ -118,7 +120,7 @@ public:
     // Reads standard output (or error) until it holds `text` (so many times);
     // false when the stream ends first or the deadline passes.
     bool outputHas(const QByteArray& text, qsizetype times = 1) { return readUntil(out_, output, text, times); }
-    bool errorHas(const QByteArray& text) { return readUntil(err_, errors, text); }
+    bool errorHas(const QByteArray& text, qsizetype times = 1) { return readUntil(err_, errors, text, times); }
 
     // Waits for the runner to end; its exit status, or -1 when it did not
     // exit by itself (killed by a signal, or the deadline passed).

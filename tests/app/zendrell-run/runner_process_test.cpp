@@ -7,14 +7,18 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <functional>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -314,6 +318,115 @@ TEST_F(RunnerProcess, AClosedStandardOutputDoesNotEndTheRun)
     EXPECT_EQ(runner.errors.count(told), 1) << runner.errors.toStdString();
 }
 
+// A reader that stops reading (`zendrell-run plant.cde | sleep 40`, a terminal
+// after Ctrl+S) stalls no scan: with standard output full, input 1 still
+// drives output 2 and SIGUSR1 is answered; the lines that did not fit are
+// dropped and counted once the reader is back, and a stop signal ends the run
+// at once, the reader stalled again.
+TEST_F(RunnerProcess, AStalledStandardOutputStallsNeitherTheScanNorAStop)
+{
+    // A message at every second scan: the pipe is full within moments.
+    const QByteArray code = write("chatty.cde", "not input 9 out 9\ninput 9 out 51\ninput 1 out 2\n");
+    Runner runner({"--port", "4660", code}, runtimeDir(), path(""));
+    Deadline deadline(60);
+    const int out = runner.outputFd();
+    // Stalled: a thread of the runner waits in the kernel's pipe write.
+    const auto stalled = [&] {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(runner.pid()));
+        for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (bytesOf(QFile::encodeName(tasks.filePath(task) + QStringLiteral("/wchan"))).contains("pipe_write"))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(within(20, stalled)) << runner.errors.toStdString();
+
+    const QByteArray port = portFile(4660);
+    const int fd = ::open(port.constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const char pin15High = '\x88';
+    const auto changed = std::chrono::steady_clock::now();
+    ASSERT_EQ(::pwrite(fd, &pin15High, 1, 1), 1);
+    ::close(fd);
+    ASSERT_TRUE(within(5, [&] { return bytesOf(port).left(1) == "\x02"; })) << bytesOf(port).toHex().toStdString();
+    const double followMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - changed).count();
+    // SIGUSR1 is answered; the scan goes on until it has made more lines
+    // than the pipe and the runner's backlog hold.
+    for (qsizetype asked = 1;; ++asked) {
+        ASSERT_TRUE(stalled());
+        ::kill(runner.pid(), SIGUSR1);
+        ASSERT_TRUE(runner.errorHas(" overruns\n", asked)) << runner.errors.toStdString();
+        const QByteArray said = runner.errors.mid(runner.errors.lastIndexOf("zendrell-run: "));
+        if (said.mid(14, said.indexOf(' ', 14) - 14).toLongLong() > 200000)
+            break;
+    }
+
+    // The reader back for a while: the drop is told once.
+    std::atomic<bool> reading{true};
+    std::thread reader([&] {
+        char chunk[4096];
+        while (reading && ::read(out, chunk, sizeof chunk) > 0) {
+        }
+    });
+    const bool told = runner.errorHas(" lines of the event log on standard output were dropped: nobody read them\n");
+    reading = false;
+    reader.join();
+    ASSERT_TRUE(told) << runner.errors.toStdString();
+    ASSERT_TRUE(within(20, stalled));
+
+    ::kill(runner.pid(), SIGTERM);
+    const auto stopped = std::chrono::steady_clock::now();
+    EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+    const double exitMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stopped).count();
+    EXPECT_LT(exitMs, 1000.0);
+    RecordProperty("input_to_output_ms", QByteArray::number(followMs, 'f', 1).constData());
+    RecordProperty("sigterm_to_exit_ms", QByteArray::number(exitMs, 'f', 1).constData());
+    std::printf("input to output while stalled: %.1f ms; SIGTERM to exit: %.1f ms\n", followMs, exitMs);
+}
+
+// Started with its standard streams closed (`<&- >&- 2>&-`), the runner
+// writes its event log and messages nowhere: not into the trace file nor the
+// port's lock, which would otherwise take their numbers.
+TEST_F(RunnerProcess, ClosedStandardStreamsAreNotTakenByItsFiles)
+{
+    const QByteArray code = write("flash.cde", "input 99 out 51\nout 1\n");
+    const QByteArray trace = path("run.vcd");
+    QByteArrayList argBytes{ZENDRELL_RUN_PATH, "--port", "4660", "--trace", trace, code};
+    std::vector<char*> argv;
+    for (QByteArray& a : argBytes)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    QByteArray runtime = "XDG_RUNTIME_DIR=" + runtimeDir();
+    std::vector<char*> envp{runtime.data()};
+    for (char** e = environ; *e; ++e) {
+        if (!QByteArray(*e).startsWith("XDG_RUNTIME_DIR="))
+            envp.push_back(*e);
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addclose(&actions, fd);
+    pid_t pid = -1;
+    ASSERT_EQ(::posix_spawn(&pid, ZENDRELL_RUN_PATH, &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    Deadline deadline(20);
+    // Running, its trace begun and a few flashes logged.
+    const bool running = within(10, [&] { return bytesOf(portFile(4660)).startsWith("\x01") && bytesOf(trace).contains("$enddefinitions"); });
+    const bool flashed = running && within(10, [&] { return bytesOf(trace).count("\n#") >= 4; });
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(running && flashed) << bytesOf(trace).left(400).toStdString();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const QByteArray vcd = bytesOf(trace);
+    EXPECT_TRUE(vcd.startsWith("$date")) << vcd.left(200).toStdString();
+    EXPECT_FALSE(vcd.contains("Started") || vcd.contains("Stopped") || vcd.contains("zendrell-run"))
+        << vcd.toStdString();
+    const QByteArray lock = bytesOf(portFile(4660) + ".lock");
+    EXPECT_EQ(lock.trimmed(), QByteArray::number(pid)) << lock.toStdString();
+}
+
 // Under systemd standard error is the journal: every line starts with its
 // priority; the first names the version and the files; an error is one line
 // with the error priority. Elsewhere the lines are plain.
@@ -373,6 +486,65 @@ TEST_F(RunnerProcess, AFixedCycleRunScansOncePerCycleAndSaysItsStatisticsOnSigus
     ::kill(runner.pid(), SIGTERM);
     EXPECT_EQ(runner.exitStatus(), 0);
     EXPECT_TRUE(runner.output.endsWith("  Stopped\n")) << runner.output.toStdString();
+}
+
+// A stop signal during the start-up, once the trace file is made but before
+// its header is written, ends the runner with status 0 and leaves no empty
+// trace file behind that the next run would refuse.
+TEST_F(RunnerProcess, AStopSignalDuringTheStartUpLeavesNoTraceFile)
+{
+    const QByteArray code = write("out.cde", "out 1\n");
+    const QByteArray trace = path("run.vcd");
+    const QByteArray asan = qgetenv("ASAN_OPTIONS");
+    Runner runner({"--port", "4660", "--trace", trace, code}, runtimeDir(), path(""),
+                  {"LD_PRELOAD=" ZENDRELL_RAISE_AT_OPEN_PATH, "ZENDRELL_RAISE_AT_OPEN=" + code,
+                   "ASAN_OPTIONS=" + asan + (asan.isEmpty() ? "" : ":") + "verify_asan_link_order=0"});
+    Deadline deadline(20);
+    EXPECT_EQ(runner.exitStatus(), 0) << runner.errors.toStdString();
+    EXPECT_TRUE(runner.errors.contains("code file " + code)) << "stopped while reading the code file";
+    EXPECT_FALSE(QFile::exists(QFile::decodeName(trace)));
+    EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
+}
+
+// --trace-overwrite in a sticky folder (/tmp) never writes through a link
+// another user planted there, nor through a link in a folder others can
+// write: refused with the reason before the port is touched.
+TEST_F(RunnerProcess, ATraceFileIsNeverWrittenThroughAPlantedLink)
+{
+    const QByteArray code = write("out.cde", "out 1\n");
+    const QByteArray victim = write("notes", "precious\n");
+    const struct {
+        const char* folder;
+        mode_t mode;
+        bool giveAway;
+        const char* reason;
+    } cases[] = {
+        {"shared", 0777, false, "others can write its folder"},
+        {"sticky", 01777, true, "it belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.giveAway && ::geteuid() != 0) {
+            std::printf("giving a link to another user needs root: the sticky folder's case is not tried\n");
+            continue;
+        }
+        const QByteArray folder = path(c.folder);
+        ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.constData(), c.mode), 0);
+        const QByteArray trace = folder + "/run.vcd";
+        ASSERT_EQ(::symlink(victim.constData(), trace.constData()), 0);
+        if (c.giveAway) {
+            ASSERT_EQ(::lchown(trace.constData(), 65534, 65534), 0);
+        }
+        Runner runner({"--port", "4660", "--trace", trace, "--trace-overwrite", code}, runtimeDir(), path(""));
+        Deadline deadline(20);
+        EXPECT_EQ(runner.exitStatus(), 1);
+        EXPECT_TRUE(runner.errors.contains("cannot create the trace file " + trace + ": Not written through the symbolic link "
+                                           + trace + ": " + c.reason))
+            << runner.errors.toStdString();
+        EXPECT_EQ(bytesOf(victim), "precious\n");
+        EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
+    }
 }
 
 // A trace file that exists is refused before the port is touched, and kept.

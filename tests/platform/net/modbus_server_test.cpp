@@ -192,7 +192,10 @@ TEST(ModbusServer, DropsAClientThatSendsNoCompleteRequestForTheIdleTime)
     EXPECT_EQ(s.server->clientCount(), 0);
 }
 
-TEST(ModbusServer, TakesEightClientsAtOnce)
+// Eight clients at once; a ninth is taken, and one that never asked, or
+// else the least recently active, makes way: clients that sit idle cannot
+// lock the others out.
+TEST(ModbusServer, ANewClientIsTakenTheLeastRecentlyActiveMakesWay)
 {
     ServerRig s;
     std::vector<std::unique_ptr<QTcpSocket>> clients;
@@ -200,17 +203,34 @@ TEST(ModbusServer, TakesEightClientsAtOnce)
         clients.push_back(s.connect());
         ASSERT_TRUE(spinUntil([&] { return s.server->clientCount() == i + 1; }));
     }
-    auto ninth = s.connect();
-    EXPECT_TRUE(closedByServer(*ninth));
-    for (auto& c : clients)
-        EXPECT_EQ(ServerRig::ask(*c, frame(1, 1, ReadOutputByte), 11).size(), 11);
+    // All but the last ask, in turn; then the first again.
+    for (int i = 0; i + 1 < ModbusServer::MaxClients; ++i)
+        ASSERT_EQ(ServerRig::ask(*clients[static_cast<std::size_t>(i)], frame(i, 1, ReadOutputByte), 11).size(), 11);
+    ASSERT_EQ(ServerRig::ask(*clients[0], frame(9, 1, ReadOutputByte), 11).size(), 11);
 
-    // One goes; another comes in its place.
+    // The silent one makes way first, however recent.
+    auto ninth = s.connect();
+    EXPECT_TRUE(closedByServer(*clients.back()));
+    EXPECT_EQ(ServerRig::ask(*ninth, frame(1, 1, ReadOutputByte), 11).size(), 11);
+    EXPECT_EQ(s.server->clientCount(), ModbusServer::MaxClients);
+
+    // Then the least recently active: the second (the first asked again).
+    auto tenth = s.connect();
+    EXPECT_TRUE(closedByServer(*clients[1]));
+    EXPECT_EQ(ServerRig::ask(*tenth, frame(1, 1, ReadOutputByte), 11).size(), 11);
+    for (std::size_t i : {0u, 2u, 3u, 4u, 5u, 6u}) {
+        EXPECT_EQ(clients[i]->state(), QAbstractSocket::ConnectedState) << i;
+        EXPECT_EQ(ServerRig::ask(*clients[i], frame(2, 1, ReadOutputByte), 11).size(), 11) << i;
+    }
+    EXPECT_EQ(s.server->clientCount(), ModbusServer::MaxClients);
+
+    // One goes; another comes in its place, and nobody makes way.
     clients.front()->disconnectFromHost();
     ASSERT_TRUE(spinUntil([&] { return s.server->clientCount() == ModbusServer::MaxClients - 1; }));
     auto another = s.connect();
     EXPECT_EQ(ServerRig::ask(*another, frame(1, 1, ReadOutputByte), 11).size(), 11);
     EXPECT_EQ(s.server->clientCount(), ModbusServer::MaxClients);
+    EXPECT_EQ(clients[2]->state(), QAbstractSocket::ConnectedState);
 }
 
 TEST(ModbusServer, SaysWhyItCannotListen)

@@ -235,9 +235,11 @@ TEST_F(SimulatedPortTest, DeletedFolderIsMadeAgain)
 
 TEST_F(SimulatedPortTest, TruncatedFileIsRepairedAndTheRunGoesOn)
 {
-    // Truncated to nothing, the mapped file is noticed at the access that
-    // meets it (no clock movement); shortened, at the next check.
-    for (const off_t length : {0, 1}) {
+    // Truncated to nothing or to the data register alone, the mapped file is
+    // noticed at the read of the inputs that meets it (no clock movement), and
+    // what it no longer holds is never read as inputs; shortened by the
+    // control register only, at the next check.
+    for (const off_t length : {0, 1, 2}) {
         SCOPED_TRACE(length);
         SimulatedPort port(kBase, place, clock);
         port.out(DataRegister, 5);
@@ -245,7 +247,7 @@ TEST_F(SimulatedPortTest, TruncatedFileIsRepairedAndTheRunGoesOn)
         EXPECT_EQ(port.in(StatusRegister), 0x28);
         ASSERT_EQ(::truncate(file().c_str(), length), 0);
 
-        if (length == 0) {
+        if (length < 2) {
             EXPECT_EQ(port.in(StatusRegister), 0x28);
         } else {
             clock.advance(SimulatedPort::kCheckIntervalMs);
