@@ -8,6 +8,7 @@
 #include "platform/net/modbus_server.h"
 #include "platform/net/mqtt_client.h"
 #include "platform/port/simulated_port.h"
+#include "platform/net/web_server.h"
 #include "platform/qt/qt_event_pump.h"
 #include "platform/qt/qt_timer_service.h"
 #include "modbus_client.h"
@@ -27,6 +28,10 @@
 #include <thread>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -127,6 +132,68 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> finished_{false};
     std::atomic<std::uint64_t> requests_{0};
+};
+
+// The web monitor on the controller, with `pages` event-stream clients on
+// threads of their own, each reading its stream as a browser does.
+class WatchedWebServer {
+public:
+    WatchedWebServer(Controller& controller, TimerService& timers, int pages)
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        WebOptions options;
+        options.endpoint = ModbusEndpoint{QHostAddress(QHostAddress::LocalHost), probe.serverPort()};
+        probe.close();
+        server_ = std::make_unique<WebServer>(controller, timers, options, nullptr);
+        if (!server_->listen())
+            qFatal("%s", qPrintable(server_->statusLine()));
+        for (int k = 0; k < pages; ++k)
+            pages_.emplace_back([this, port = server_->port()] { read(port); });
+        // The streams are open before the scans are timed.
+        QElapsedTimer waited;
+        waited.start();
+        while (server_->eventClientCount() < pages && waited.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        if (server_->eventClientCount() < pages)
+            qFatal("the pages did not connect");
+    }
+    ~WatchedWebServer()
+    {
+        stop_ = true;
+        server_.reset(); // closes the streams: the readers see the end
+        for (auto& t : pages_)
+            t.join();
+    }
+    std::uint64_t bytes() const { return bytes_; }
+
+private:
+    void read(quint16 port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            qFatal("cannot connect");
+        const char request[] = "GET /events HTTP/1.1\r\nHost: bench\r\n\r\n";
+        if (::send(fd, request, sizeof request - 1, 0) < 0)
+            qFatal("cannot send");
+        char buffer[16384];
+        for (;;) {
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0 || stop_)
+                break;
+            bytes_ += static_cast<std::uint64_t>(got);
+        }
+        ::close(fd);
+    }
+
+    std::unique_ptr<WebServer> server_;
+    std::vector<std::thread> pages_;
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> bytes_{0};
 };
 
 // Debian's broker on a free loopback port, and the controller's MQTT client
@@ -267,7 +334,7 @@ private:
 // backend: the port's backend in place of the memory port.
 void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbusRate = -1,
              bool changingInputs = false, bool traced = false, int mqtt = -1, PortBackend* backend = nullptr,
-             QtTimerService* backendTimers = nullptr)
+             QtTimerService* backendTimers = nullptr, int webPages = -1)
 {
     MemoryPort port;
     std::optional<BackendPort> served;
@@ -299,6 +366,11 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
     std::unique_ptr<ConnectedMqttClient> client;
     if (mqtt > 0)
         client = std::make_unique<ConnectedMqttClient>(controller);
+    if (webPages >= 0)
+        pump.slowFlipPort = &port;
+    std::unique_ptr<WatchedWebServer> web;
+    if (webPages > 0)
+        web = std::make_unique<WatchedWebServer>(controller, timers, webPages);
 
     std::uint64_t steps = 0;
     for (auto _ : state) {
@@ -310,6 +382,8 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
     state.SetItemsProcessed(static_cast<std::int64_t>(steps));
     if (polled)
         state.counters["requests"] = static_cast<double>(polled->requests());
+    if (web)
+        state.counters["event_bytes"] = static_cast<double>(web->bytes());
     if (traced)
         state.counters["changes_per_scan"] = static_cast<double>(trace.end()) / static_cast<double>(controller.completedScans());
     if (changingInputs)
@@ -359,6 +433,12 @@ void qtPumpModule(benchmark::State& state)
     if (port.failing())
         state.SkipWithError(qPrintable(port.failure()));
     state.counters["module_requests"] = static_cast<double>(module.requests());
+}
+
+void qtPumpWeb(benchmark::State& state)
+{
+    QtEventPump qt;
+    runScan(state, &qt, true, -1, false, false, -1, nullptr, nullptr, static_cast<int>(state.range(0)));
 }
 
 // Forwards every yield to an inner pump and ends the polling after a number
@@ -440,6 +520,9 @@ BENCHMARK(qtPumpMqtt)->Name("BM_Scan/qt_pump_mqtt")->Arg(0)->Arg(1)->Unit(benchm
 // loopback polled every 10 or 2 ms.
 BENCHMARK(qtPumpSimulatedPort)->Name("BM_Scan/qt_pump_simulated_port")->Unit(benchmark::kMillisecond);
 BENCHMARK(qtPumpModule)->Name("BM_Scan/qt_pump_module")->Arg(10)->Arg(2)->Unit(benchmark::kMillisecond);
+// Input 4 changing, with no page (0) and with three pages (3) reading the
+// web monitor's event stream.
+BENCHMARK(qtPumpWeb)->Name("BM_Scan/qt_pump_web")->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

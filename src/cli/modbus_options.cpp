@@ -34,6 +34,11 @@ QString ModbusEndpoint::text() const
 
 std::optional<ModbusEndpoint> parseModbusEndpoint(const QString& text, QString* error)
 {
+    return parseEndpoint(text, u"--modbus", error);
+}
+
+std::optional<ModbusEndpoint> parseEndpoint(const QString& text, QStringView option, QString* error)
+{
     ModbusEndpoint endpoint;
     QString portText = text;
     const qsizetype colon = text.lastIndexOf(u':');
@@ -48,16 +53,16 @@ std::optional<ModbusEndpoint> parseModbusEndpoint(const QString& text, QString* 
         const bool ok = address.setAddress(host)
                         && (address.protocol() == QAbstractSocket::IPv6Protocol) == bracketed;
         if (!ok) {
-            *error = QStringLiteral("bad address '%1' for --modbus: an IPv4 address, or an IPv6 one in brackets, "
+            *error = QStringLiteral("bad address '%1' for %2: an IPv4 address, or an IPv6 one in brackets, "
                                     "before ':PORT'")
-                         .arg(text);
+                         .arg(text, option);
             return std::nullopt;
         }
         endpoint.address = address;
     }
     const std::optional<quint16> port = portNumber(portText);
     if (!port) {
-        *error = QStringLiteral("bad port '%1' for --modbus: a number from 1 to 65535").arg(portText);
+        *error = QStringLiteral("bad port '%1' for %2: a number from 1 to 65535").arg(portText, option);
         return std::nullopt;
     }
     endpoint.port = *port;

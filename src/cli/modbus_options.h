@@ -22,6 +22,8 @@ struct ModbusEndpoint {
 // brackets ("[::1]:1502"). Nothing, and the problem in `error`, for anything
 // else.
 std::optional<ModbusEndpoint> parseModbusEndpoint(const QString& text, QString* error);
+// The same for another option's value: the problem names `option`.
+std::optional<ModbusEndpoint> parseEndpoint(const QString& text, QStringView option, QString* error);
 
 // The Modbus/TCP options of zendrell and zendrell-run.
 struct ModbusOptions {

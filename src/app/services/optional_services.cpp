@@ -3,6 +3,7 @@
 #include "engine/trace_points.h"
 #include "platform/net/modbus_server.h"
 #include "platform/net/mqtt_client.h"
+#include "platform/net/web_server.h"
 #include "session/session.h"
 
 namespace zendrell {
@@ -25,19 +26,27 @@ OptionalServices::OptionalServices(HostServices& host, Session& session, Optiona
     host_.followPort(controller, [this](const PortStatus& status) { portStatus(status); });
     host_.followSound(controller);
 
-    if (options_.traceFromStart || options_.traceFile)
+    // One recorder for the Trace window, the trace file and the web monitor.
+    if (options_.traceFromStart || options_.traceFile || options_.web.enabled())
         trace_ = std::make_unique<TraceRecorder>(controller.services().clock, TraceRecorder::DefaultCapacity);
-    if (options_.traceFromStart)
+    if (options_.traceFromStart || options_.web.enabled())
         controller.setTrace(trace_.get());
     if (options_.traceFile)
         traceFile_ = std::make_unique<TraceFile>(*trace_, host_.timers(), *options_.traceFile);
 
     if (options_.modbus.endpoint)
         modbus_ = std::make_unique<ModbusServer>(controller, host_.timers(), options_.modbus);
+
+    // Told the port's status like the MQTT client; it listens at listenWeb().
+    if (options_.web.enabled()) {
+        web_ = std::make_unique<WebServer>(controller, host_.timers(), options_.web, trace_.get());
+        portStatus.add([this](const PortStatus& status) { web_->setPortText(statusLine(status), status.failing); });
+    }
 }
 
 OptionalServices::~OptionalServices()
 {
+    web_.reset();
     modbus_.reset();
     if (traceFile_)
         traceFile_->close();
@@ -76,6 +85,19 @@ bool OptionalServices::listenModbus()
 QString OptionalServices::modbusStatusLine() const
 {
     return modbus_ ? modbus_->statusLine() : QString();
+}
+
+bool OptionalServices::listenWeb()
+{
+    if (!web_)
+        return false;
+    web_->setPortText(statusLine(host_.port().status()), host_.port().status().failing);
+    return web_->listen();
+}
+
+QString OptionalServices::webStatusLine() const
+{
+    return web_ ? web_->statusLine() : QString();
 }
 
 void OptionalServices::startMqtt()

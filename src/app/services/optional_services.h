@@ -4,6 +4,7 @@
 #include "app/services/listeners.h"
 #include "cli/modbus_options.h"
 #include "cli/mqtt_options.h"
+#include "cli/web_options.h"
 #include "trace/trace_file.h"
 #include "trace/trace_recorder.h"
 
@@ -15,6 +16,7 @@ namespace zendrell {
 
 class ModbusServer;
 class MqttClient;
+class WebServer;
 class Session;
 
 // What the command line asked for beside the controller.
@@ -25,6 +27,7 @@ struct OptionalServiceOptions {
     // written to a file as the run goes (the runner's --trace).
     bool traceFromStart = false;
     std::optional<TraceFileOptions> traceFile;
+    WebOptions web; // --http: its token already loaded; the web monitor draws the trace
 };
 
 // The services the window and the runner may run beside the controller: the
@@ -62,10 +65,15 @@ public:
     bool listenModbus();
     // The MQTT client connects from here on.
     void startMqtt();
+    // The web monitor serves its page from here on; false when it cannot
+    // listen (its status line says why).
+    bool listenWeb();
 
     bool hasMqtt() const { return mqtt_ != nullptr; }
     bool hasModbus() const { return modbus_ != nullptr; }
     QString modbusStatusLine() const;
+    bool hasWeb() const { return web_ != nullptr; }
+    QString webStatusLine() const;
     // Nothing without a trace.
     TraceRecorder* trace() { return trace_.get(); }
     TraceFile* traceFile() { return traceFile_.get(); }
@@ -78,6 +86,7 @@ private:
     std::unique_ptr<TraceRecorder> trace_;
     std::unique_ptr<TraceFile> traceFile_;
     std::unique_ptr<ModbusServer> modbus_;
+    std::unique_ptr<WebServer> web_;
 };
 
 } // namespace zendrell

@@ -54,6 +54,9 @@ std::optional<RunnerOptions> readCommandLine(int argc, char** argv, int& exitSta
     if (options && options->mqtt.enabled()
         && !loadMqttPassword(options->mqtt, [](const char* name) { return qgetenv(name); }, error))
         options.reset();
+    // The web monitor's token likewise.
+    if (options && !loadWebToken(options->web, [](const char* name) { return qgetenv(name); }, error))
+        options.reset();
     if (!options) {
         QTextStream(stderr) << argumentErrorLine(u"zendrell-run", error);
         exitStatus = BadArgumentsExitStatus;
@@ -66,6 +69,7 @@ OptionalServiceOptions serviceOptions(const RunnerOptions& options)
     OptionalServiceOptions services;
     services.mqtt = options.mqtt;
     services.modbus = options.modbus;
+    services.web = options.web;
     if (options.trace.path) {
         TraceFileOptions file;
         file.path = *options.trace.path;
@@ -127,6 +131,10 @@ RunHooks runHooks(OptionalServices& services, RunnerMessages& messages, std::arr
         if (services.hasModbus()) {
             const bool listening = services.listenModbus();
             messages.write(listening ? MessagePriority::Info : MessagePriority::Error, services.modbusStatusLine());
+        }
+        if (services.hasWeb()) {
+            const bool listening = services.listenWeb();
+            messages.write(listening ? MessagePriority::Info : MessagePriority::Error, services.webStatusLine());
         }
         services.startMqtt();
         // Last, once everything the run needs is made: the memory locked now

@@ -27,7 +27,7 @@ std::vector<OptionGroup> runnerOptionGroups(RunnerOptions& options)
                                "                   program file, in place of the port it names\n")),
             portMapOption(options.portMap), cycleOption(options.cycleNs),
             realtimeOptions(options.realtime, options.cycleNs), modbusOptions(options.modbus),
-            mqttOptions(options.mqtt), traceOptions(options.trace)};
+            mqttOptions(options.mqtt), traceOptions(options.trace), webOptions(options.web)};
 }
 
 } // namespace
@@ -78,7 +78,7 @@ QString runnerHelpText()
     return QStringLiteral(
         "Usage: zendrell-run [--port PORT] [--port-map FILE] [--cycle MS [--realtime[=PRIORITY]]]\n"
         "                    [--cpu N] [--modbus [ADDRESS:]PORT] [--mqtt [USER@]HOST[:PORT]]\n"
-        "                    [--trace FILE.vcd] CODE_FILE\n"
+        "                    [--trace FILE.vcd] [--http [ADDRESS:]PORT] CODE_FILE\n"
         "  or:  zendrell-run [OPTION]... PROGRAM.prg\n"
         "Run a controller's rules without a window, until a stop signal or an error.\n"
         "\n"

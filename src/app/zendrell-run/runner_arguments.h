@@ -4,6 +4,7 @@
 #include "cli/mqtt_options.h"
 #include "cli/realtime_options.h"
 #include "cli/trace_options.h"
+#include "cli/web_options.h"
 #include "headless_runner.h"
 
 #include <QByteArrayList>
@@ -18,6 +19,7 @@ struct RunnerOptions : RunOptions {
     MqttOptions mqtt{};     // --mqtt and its options
     TraceOptions trace{}; // --trace, --trace-overwrite, --trace-max-mb
     RealtimeOptions realtime{}; // --realtime, --cpu
+    WebOptions web{};     // --http, --http-write, --http-token-file
     // Run the file, or print the help or the version and exit.
     enum class Action { Run, Help, Version };
     Action action = Action::Run;

@@ -44,6 +44,9 @@ std::optional<WindowOptions> readCommandLine(int argc, char** argv, int& exitSta
     if (options && options->mqtt.enabled()
         && !loadMqttPassword(options->mqtt, [](const char* name) { return qgetenv(name); }, error))
         options.reset();
+    // The web monitor's token likewise.
+    if (options && !loadWebToken(options->web, [](const char* name) { return qgetenv(name); }, error))
+        options.reset();
     if (!options) {
         QTextStream(stderr) << argumentErrorLine(u"zendrell", error);
         exitStatus = BadArgumentsExitStatus;
@@ -95,11 +98,16 @@ void showServices(OptionalServices& services, ui::MainWindow& window, Controller
 // Once the controller is set up: Modbus/TCP clients are served (a server that
 // cannot listen says why, and the window runs without it), and the MQTT
 // client connects.
-void startServices(OptionalServices& services, ui::MainWindow& window, const MqttOptions& mqtt)
+void startServices(OptionalServices& services, ui::MainWindow& window, Controller& controller, const MqttOptions& mqtt)
 {
     if (services.hasModbus()) {
         services.listenModbus();
         window.setModbusStatus(services.modbusStatusLine());
+    }
+    // The web monitor likewise; where it listens goes to the event log.
+    if (services.hasWeb()) {
+        services.listenWeb();
+        controller.writeNotice(services.webStatusLine());
     }
     if (services.hasMqtt()) {
         window.setMqttStatus(QStringLiteral("MQTT: connecting to %1").arg(mqtt.brokerText()));
@@ -161,6 +169,7 @@ int main(int argc, char* argv[])
     OptionalServiceOptions serviceOptions;
     serviceOptions.mqtt = options->mqtt;
     serviceOptions.modbus = options->modbus;
+    serviceOptions.web = options->web;
     serviceOptions.traceFromStart = true;
     OptionalServices services(host, session, serviceOptions);
     showServices(services, window, controller);
@@ -168,7 +177,7 @@ int main(int argc, char* argv[])
     window.setSimulatedPortPanel(new ui::SimulatedPortPanel(host.port()));
 
     const bool started = window.startUp(startUpOptions);
-    startServices(services, window, options->mqtt);
+    startServices(services, window, controller, options->mqtt);
     window.show();
     // What was wrong with the port map, once shown (showing blanks the log).
     for (const QString& line : portMap.errors) {

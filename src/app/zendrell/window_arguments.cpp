@@ -86,7 +86,7 @@ std::vector<OptionGroup> windowOptionGroups(WindowOptions& options)
     return {flagOption(u"--run", options.runAtStart,
                        QStringLiteral("      --run        press Run once the window shows\n")),
             portMapOption(options.portMap), cycleOption(options.cycleNs), noRealtimeOption(),
-            modbusOptions(options.modbus), mqttOptions(options.mqtt), qtOptions()};
+            modbusOptions(options.modbus), mqttOptions(options.mqtt), webOptions(options.web), qtOptions()};
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "cli/modbus_options.h"
 #include "cli/mqtt_options.h"
+#include "cli/web_options.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,6 +25,7 @@ struct WindowOptions {
     std::optional<QString> portMap{}; // --port-map FILE
     ModbusOptions modbus{}; // --modbus, --modbus-write, --modbus-idle
     MqttOptions mqtt{};     // --mqtt and its options
+    WebOptions web{};       // --http and its options
     // --cycle: nanoseconds per scan; 0 scans without pause.
     std::int64_t cycleNs = 0;
 };
