@@ -10,6 +10,7 @@
 #include "stop_signals.h"
 #include "terminal_text.h"
 #include "cli/command_line.h"
+#include "cli/service_secrets.h"
 #include "cli/standard_streams.h"
 #include "files/settings_place.h"
 #include "platform/port/port_map_file.h"
@@ -51,11 +52,7 @@ std::optional<RunnerOptions> readCommandLine(int argc, char** argv, int& exitSta
         exitStatus = 0;
         return std::nullopt;
     }
-    if (options && options->mqtt.enabled()
-        && !loadMqttPassword(options->mqtt, [](const char* name) { return qgetenv(name); }, error))
-        options.reset();
-    // The web monitor's token likewise.
-    if (options && !loadWebToken(options->web, [](const char* name) { return qgetenv(name); }, error))
+    if (options && !loadServiceSecrets(options->mqtt, options->web, error))
         options.reset();
     if (!options) {
         QTextStream(stderr) << argumentErrorLine(u"zendrell-run", error);

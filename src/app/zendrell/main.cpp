@@ -10,6 +10,7 @@
 #include "app/zendrell/simulated_port_panel.h"
 #include "ui/widgets/app_icon.h"
 #include "cli/command_line.h"
+#include "cli/service_secrets.h"
 #include "platform/port/port_map_file.h"
 #include "window_arguments.h"
 #include "display_opening.h"
@@ -41,11 +42,7 @@ std::optional<WindowOptions> readCommandLine(int argc, char** argv, int& exitSta
         exitStatus = 0;
         return std::nullopt;
     }
-    if (options && options->mqtt.enabled()
-        && !loadMqttPassword(options->mqtt, [](const char* name) { return qgetenv(name); }, error))
-        options.reset();
-    // The web monitor's token likewise.
-    if (options && !loadWebToken(options->web, [](const char* name) { return qgetenv(name); }, error))
+    if (options && !loadServiceSecrets(options->mqtt, options->web, error))
         options.reset();
     if (!options) {
         QTextStream(stderr) << argumentErrorLine(u"zendrell", error);
