@@ -272,10 +272,19 @@ bool Controller::scan()
             continue;
         if (line.kind == LineKind::Rule) {
             if (line.split) {
+                EventPump& pump = services_.pump;
+                if (pump.yieldsBeforeCall() > line.replayYields) [[likely]] {
+                    // No handler runs before the line's last yield: the
+                    // yields up to it are counted and passed on at once, and
+                    // the stop procedure cannot run in them.
+                    pump.passed(static_cast<std::uint32_t>(line.splitSteps));
+                    replay(line.recorded);
+                    pump.yield();
+                    continue;
+                }
                 // The tokens are kept from the first split; the yields of the
                 // splitting steps still happen, so handlers run where they did.
-                for (int s = 0; s < line.splitSteps; ++s)
-                    services_.pump.yield();
+                pump.yields(static_cast<std::uint32_t>(line.splitSteps));
             } else {
                 SplitResult split = splitRule(line.text, [this] { services_.pump.yield(); });
                 if (scanHalted())
@@ -293,6 +302,10 @@ bool Controller::scan()
                 if (!line.split) {
                     line.tokens = std::move(split.tokens);
                     line.splitSteps = static_cast<int>(line.text.count(u' ')) + 1;
+                    line.recorded = recordRule(line.tokens);
+                    line.replayYields = line.recorded.replayable
+                                            ? static_cast<std::uint32_t>(line.splitSteps + line.recorded.steps + line.recorded.accesses)
+                                            : UINT32_MAX;
                     line.split = true;
                 }
             }

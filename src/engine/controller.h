@@ -14,6 +14,7 @@
 #include "event_log.h"
 #include "flasher.h"
 #include "program_code.h"
+#include "recorded_rule.h"
 #include "scan_meter.h"
 #include "setup/setup_model.h"
 #include "switch_on_edge.h"
@@ -172,6 +173,10 @@ private:
         bool split = false;
         int splitSteps = 0; // yields a split of this line makes (its blanks + 1)
         std::vector<Token> tokens;
+        RecordedRule recorded; // of `tokens`, once split
+        // The most yields a replay of the line makes after its opening (its
+        // splitting steps and the record's), max when it cannot be replayed.
+        std::uint32_t replayYields = UINT32_MAX;
     };
     struct CompiledProgram {
         unsigned revision = 0;
@@ -189,8 +194,15 @@ private:
     // Returns false when the run ends at once (a bad token).
     bool scan();
     void evaluate(const std::vector<Token>& tokens);
+    // The line's rule from its record, where no handler runs in its yields:
+    // the same steps, reads and drives as evaluate(), its yields passed on
+    // to the pump at once.
+    void replay(const RecordedRule& rule);
     bool get(const Token& t);
     void setOutput(const Token& t, bool value);
+    // What a read or a drive of a converting number does, after its yield.
+    bool readPoint(const Token& t);
+    void drivePoint(const Token& t, bool value);
     bool readRealInput(const Token& t);
     void driveRealOutput(int n, bool value);
     void logMessage(int k, bool value);

@@ -4,6 +4,7 @@
 #include "controller.h"
 
 #include <array>
+#include <bit>
 
 namespace zendrell {
 
@@ -56,11 +57,9 @@ void Controller::showInputLamps(std::uint8_t lamps)
 
 void Controller::showAndCommitOutputs(std::uint8_t value)
 {
-    for (int k = 1; k <= 8; ++k) {
-        if (value & (1u << (k - 1))) {
-            auto& toggle = state_.testerToggles[static_cast<std::size_t>(k)];
-            toggle = !toggle;
-        }
+    for (unsigned bits = value; bits != 0; bits &= bits - 1) {
+        auto& toggle = state_.testerToggles[static_cast<std::size_t>(std::countr_zero(bits) + 1)];
+        toggle = !toggle;
     }
     showOutputLamps(value);
     showTesterOutputLamps(value);

@@ -87,6 +87,7 @@ bool SimulatedPort::holdClaim()
 void SimulatedPort::check()
 {
     nextCheckMs_ = clock_.monotonicMs() + kCheckIntervalMs;
+    notDueTicks_ = {};
     if (!holdClaim())
         return;
     struct stat st {};

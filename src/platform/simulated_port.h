@@ -95,8 +95,13 @@ private:
     void check();
     void checkWhenDue()
     {
+        // Surely not due yet: the tick counter says so without a clock read.
+        if (notDueTicks_.covers(Clock::ticks())) [[likely]]
+            return;
         if (clock_.monotonicMs() >= nextCheckMs_)
             check();
+        else
+            notDueTicks_ = clock_.monotonicMsBelow(nextCheckMs_);
     }
     // Keeps or takes the controller's claim; where that fails the file is
     // let go and failing() says who has the port.
@@ -127,6 +132,8 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     std::int64_t nextCheckMs_ = 0;
+    // Ticks in which the clock reads before nextCheckMs_ (Clock::monotonicMsBelow).
+    TickSpan notDueTicks_;
     std::array<std::uint8_t, 3> regs_;
     std::optional<PortClaim> claim_;
 };
