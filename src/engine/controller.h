@@ -167,6 +167,8 @@ public:
     EventLog& mutableLog() { return log_; }
 
 private:
+    // A line that cannot be replayed makes more yields than any pump passes.
+    static constexpr std::uint64_t NotReplayed = std::uint64_t{1} << 40;
     struct CompiledLine {
         QString text;
         LineKind kind = LineKind::Short;
@@ -174,9 +176,9 @@ private:
         int splitSteps = 0; // yields a split of this line makes (its blanks + 1)
         std::vector<Token> tokens;
         RecordedRule recorded; // of `tokens`, once split
-        // The most yields a replay of the line makes after its opening (its
-        // splitting steps and the record's), max when it cannot be replayed.
-        std::uint32_t replayYields = UINT32_MAX;
+        // The most yields the line makes after its opening when replayed:
+        // its splitting steps, the record's and its end.
+        std::uint64_t replayYields = NotReplayed;
     };
     struct CompiledProgram {
         unsigned revision = 0;
