@@ -4,12 +4,12 @@
 // server on the same event loop); a client thread sends one read of the eight
 // input registers after another over loopback.
 #include "modbus_client.h"
-#include "platform/modbus_server.h"
-#include "platform/qt_event_pump.h"
-#include "platform/qt_timer_service.h"
+#include "platform/net/modbus_server.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_timer_service.h"
 #include "scan_program.h"
 #include "support/memory_port.h"
-#include "window/session.h"
+#include "session/session.h"
 
 #include <QCoreApplication>
 #include <QTcpServer>

@@ -12,7 +12,7 @@
 // apart. Prints the 50th and 99th percentiles and the largest time, in
 // microseconds.
 
-#include "platform/simulated_port.h"
+#include "platform/port/simulated_port.h"
 #include "scan_program.h"
 
 #include <QCoreApplication>

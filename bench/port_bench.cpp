@@ -1,9 +1,9 @@
 // What one port access costs: the status read and the data write the scan
 // cycle makes, through LinuxPort on the simulated port file and on the ppdev
 // code path over an in-memory system layer.
-#include "base/clock.h"
+#include "host/clock.h"
 #include "support/fake_parport_system.h"
-#include "platform/linux_port.h"
+#include "platform/port/linux_port.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

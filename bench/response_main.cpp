@@ -24,7 +24,7 @@
 // sampling) is printed beside the times; --seconds S samples for at least S
 // seconds, so that the share covers a long stretch.
 
-#include "platform/simulated_port.h"
+#include "platform/port/simulated_port.h"
 #include "scan_program.h"
 
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 // Speed of the two hot loops: the scan cycle in evaluation steps per second,
 // and the I/O tester's input polling in passes per second.
 #include "support/memory_port.h"
-#include "window/session.h"
-#include "platform/modbus_server.h"
-#include "platform/mqtt_client.h"
-#include "platform/qt_event_pump.h"
-#include "platform/qt_timer_service.h"
+#include "session/session.h"
+#include "platform/net/modbus_server.h"
+#include "platform/net/mqtt_client.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_timer_service.h"
 #include "modbus_client.h"
 #include "scan_program.h"
 

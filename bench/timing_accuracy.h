@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/timer_service.h"
+#include "host/timer_service.h"
 
 #include <chrono>
 #include <memory>

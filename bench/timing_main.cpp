@@ -3,9 +3,9 @@
 // inside the shown window (lamps, log and animations painted as they change).
 //   zendrell-timing [--window] [SECONDS]
 #include "support/memory_port.h"
-#include "window/session.h"
-#include "platform/qt_event_pump.h"
-#include "platform/qt_timer_service.h"
+#include "session/session.h"
+#include "platform/qt/qt_event_pump.h"
+#include "platform/qt/qt_timer_service.h"
 #include "scan_program.h"
 #include "timing_accuracy.h"
 

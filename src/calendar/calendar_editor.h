@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/clock.h"
-#include "base/dialogs.h"
+#include "host/clock.h"
+#include "host/dialogs.h"
 #include "setup/setup_model.h"
 
 #include <QDate>

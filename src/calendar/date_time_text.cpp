@@ -1,6 +1,6 @@
 #include "date_time_text.h"
 
-#include "base/clock.h"
+#include "host/clock.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/clock.h"
-#include "base/trace_recorder.h"
+#include "host/clock.h"
+#include "trace/trace_recorder.h"
 #include "setup/setup_model.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/field.h"
-#include "base/trace_recorder.h"
+#include "trace/trace_recorder.h"
 
 #include <array>
 #include <cstdint>

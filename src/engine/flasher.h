@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/timer_service.h"
-#include "base/trace_recorder.h"
+#include "host/timer_service.h"
+#include "trace/trace_recorder.h"
 
 #include <algorithm>
 #include <memory>

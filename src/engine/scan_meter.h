@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/clock.h"
-#include "base/timer_service.h"
+#include "host/clock.h"
+#include "host/timer_service.h"
 #include "scan_statistics.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/field.h"
-#include "base/timer_service.h"
-#include "base/trace_recorder.h"
+#include "host/timer_service.h"
+#include "trace/trace_recorder.h"
 #include "controls_state.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "setup/setup_model.h"
-#include "vcd_writer.h"
+#include "trace/vcd_writer.h"
 
 #include <QString>
 #include <vector>

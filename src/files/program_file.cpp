@@ -1,6 +1,6 @@
 #include "program_file.h"
 
-#include "base/clock.h"
+#include "host/clock.h"
 #include "calendar/date_time_text.h"
 #include "code_file.h"
 #include "file_names.h"

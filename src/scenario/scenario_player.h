@@ -2,9 +2,9 @@
 
 #include "scenario.h"
 #include "scenario_port.h"
-#include "simulation/manual_clock.h"
-#include "simulation/manual_timer_service.h"
-#include "window/session.h"
+#include "host/manual_clock.h"
+#include "host/manual_timer_service.h"
+#include "session/session.h"
 
 #include <array>
 #include <QStringList>

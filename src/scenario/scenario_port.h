@@ -1,7 +1,7 @@
 #pragma once
 
 #include "base/input_pins.h"
-#include "base/port_io.h"
+#include "host/port_io.h"
 
 #include <array>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/port_status.h"
+#include "host/port_status.h"
 
 #include "engine/view.h"
-#include "window/page.h"
-#include "window/start_up.h"
+#include "session/page.h"
+#include "session/start_up.h"
 
 #include <QMainWindow>
 #include <array>

@@ -1,8 +1,9 @@
 // The command lines of the three executables: the window's options, the one
 // line a bad argument gives, and the real processes' streams and exit codes.
-#include "app/headless_runner.h"
-#include "app/window_arguments.h"
-#include "platform/command_line.h"
+#include "app/zendrell-run/headless_runner.h"
+#include "app/zendrell-run/runner_arguments.h"
+#include "app/zendrell/window_arguments.h"
+#include "cli/command_line.h"
 
 #include <QByteArray>
 #include <fcntl.h>

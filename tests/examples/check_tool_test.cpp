@@ -3,7 +3,7 @@
 // the exit status of every kind of mistake.
 #include "example_files.h"
 
-#include "app/scenario_check.h"
+#include "app/zendrell-check/scenario_check.h"
 
 #include <QFile>
 #include <QProcess>

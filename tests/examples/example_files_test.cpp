@@ -4,7 +4,7 @@
 
 #include "files/ini_document.h"
 #include "files/program_file.h"
-#include "platform/sound_wave.h"
+#include "platform/sound/sound_wave.h"
 #include "support/rig.h"
 
 #include <QFile>

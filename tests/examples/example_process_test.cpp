@@ -3,7 +3,7 @@
 #include "example_files.h"
 #include "scenario/scenario.h"
 
-#include "app/runner_process.h"
+#include "app/zendrell-run/runner_process.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,8 +3,9 @@
 // port and clock.
 #include "example_files.h"
 
-#include "app/headless_runner.h"
-#include "app/scenario_check.h"
+#include "app/zendrell-run/headless_runner.h"
+#include "app/zendrell-run/runner_arguments.h"
+#include "app/zendrell-check/scenario_check.h"
 #include "scenario/scenario_player.h"
 
 #include <QFile>

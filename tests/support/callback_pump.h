@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/event_pump.h"
+#include "host/event_pump.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/dialogs.h"
+#include "host/dialogs.h"
 
 #include <QStringList>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/file_dialogs.h"
+#include "host/file_dialogs.h"
 
 #include <deque>
 #include <functional>

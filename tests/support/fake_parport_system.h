@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/parport_system.h"
+#include "platform/port/parport_system.h"
 
 #include <array>
 #include <cerrno>

@@ -2,4 +2,4 @@
 
 // The manual clock is the product's simulated clock (zendrell-check plays
 // scenarios on it); the tests use the same one.
-#include "simulation/manual_clock.h"
+#include "host/manual_clock.h"

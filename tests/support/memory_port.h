@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/port_io.h"
+#include "host/port_io.h"
 
 #include <array>
 

@@ -6,7 +6,7 @@
 #include "support/manual_clock.h"
 #include "support/manual_timer_service.h"
 #include "support/memory_port.h"
-#include "window/session.h"
+#include "session/session.h"
 
 #include "base/port_addresses.h"
 

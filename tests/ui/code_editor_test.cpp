@@ -1,6 +1,6 @@
 #include "window_rig.h"
 
-#include "ui/code_highlighter.h"
+#include "ui/widgets/code_highlighter.h"
 
 #include <QApplication>
 #include <QHelpEvent>

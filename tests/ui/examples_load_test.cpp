@@ -4,7 +4,7 @@
 
 #include "examples/example_files.h"
 #include "files/ini_document.h"
-#include "ui/controller_page.h"
+#include "ui/pages/controller_page.h"
 
 #include <QDir>
 #include <QFile>

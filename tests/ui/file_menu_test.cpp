@@ -1,6 +1,6 @@
 #include "window_rig.h"
 
-#include "ui/labels_events_page.h"
+#include "ui/pages/labels_events_page.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "ui/header_strip.h"
-#include "ui/quick_help.h"
-#include "ui/ui_fonts.h"
+#include "ui/widgets/header_strip.h"
+#include "ui/dialogs/quick_help.h"
+#include "ui/widgets/ui_fonts.h"
 
 #include <QFontInfo>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // Tab and Shift+Tab move the focus out of every control of the window.
 #include "window_rig.h"
 
-#include "ui/daily_page.h"
-#include "ui/minutes_box.h"
-#include "ui/timers_counters_page.h"
+#include "ui/pages/daily_page.h"
+#include "ui/widgets/minutes_box.h"
+#include "ui/pages/timers_counters_page.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,16 +1,16 @@
 #include "window_rig.h"
 
-#include "ui/about_box.h"
-#include "ui/clip_widget.h"
-#include "ui/dates_page.h"
-#include "ui/controller_page.h"
-#include "ui/event_log_view.h"
-#include "ui/header_strip.h"
-#include "ui/labels_events_page.h"
-#include "ui/lamp.h"
-#include "ui/quick_help.h"
-#include "ui/timers_counters_page.h"
-#include "ui/ui_fonts.h"
+#include "ui/dialogs/about_box.h"
+#include "ui/widgets/clip_widget.h"
+#include "ui/pages/dates_page.h"
+#include "ui/pages/controller_page.h"
+#include "ui/widgets/event_log_view.h"
+#include "ui/widgets/header_strip.h"
+#include "ui/pages/labels_events_page.h"
+#include "ui/widgets/lamp.h"
+#include "ui/dialogs/quick_help.h"
+#include "ui/pages/timers_counters_page.h"
+#include "ui/widgets/ui_fonts.h"
 
 #include <QClipboard>
 #include <QDateEdit>

@@ -3,10 +3,10 @@
 // at the usual font size and at twice it.
 #include "window_rig.h"
 
-#include "platform/port_status.h"
-#include "ui/controller_page.h"
-#include "ui/elided_label.h"
-#include "ui/event_log_view.h"
+#include "host/port_status.h"
+#include "ui/pages/controller_page.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/widgets/event_log_view.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -5,8 +5,8 @@
 #include "support/rig.h"
 #include "support/yield_script.h"
 #include "ui/main_window.h"
-#include "ui/qt_dialogs.h"
-#include "ui/qt_file_dialogs.h"
+#include "ui/dialogs/qt_dialogs.h"
+#include "ui/dialogs/qt_file_dialogs.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -3,15 +3,15 @@
 #include "picture_file.h"
 
 #include "engine/program_code.h"
-#include "ui/about_box.h"
-#include "ui/controller_page.h"
-#include "ui/dates_page.h"
-#include "ui/event_log_view.h"
-#include "ui/header_strip.h"
-#include "ui/io_tester_page.h"
-#include "ui/labels_events_page.h"
-#include "ui/timers_counters_page.h"
-#include "ui/trace_window.h"
+#include "ui/dialogs/about_box.h"
+#include "ui/pages/controller_page.h"
+#include "ui/pages/dates_page.h"
+#include "ui/widgets/event_log_view.h"
+#include "ui/widgets/header_strip.h"
+#include "ui/pages/io_tester_page.h"
+#include "ui/pages/labels_events_page.h"
+#include "ui/pages/timers_counters_page.h"
+#include "ui/trace/trace_window.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "window_on_fakes.h"
 
 #include "files/settings_place.h"
-#include "platform/port_status.h"
+#include "host/port_status.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

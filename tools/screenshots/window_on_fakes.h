@@ -7,10 +7,10 @@
 #include "support/manual_clock.h"
 #include "support/manual_timer_service.h"
 #include "support/rig.h"
-#include "platform/linux_port.h"
+#include "platform/port/linux_port.h"
 #include "ui/main_window.h"
-#include "ui/simulated_port_panel.h"
-#include "window/session.h"
+#include "app/zendrell/simulated_port_panel.h"
+#include "session/session.h"
 
 #include <QTemporaryDir>
 #include <functional>

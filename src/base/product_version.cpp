@@ -1,0 +1,7 @@
+#include "product_version.h"
+
+namespace zendrell {
+
+QString productVersion() { return QStringLiteral(ZENDRELL_VERSION); }
+
+} // namespace zendrell
