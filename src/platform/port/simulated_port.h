@@ -47,36 +47,31 @@ public:
     SimulatedPort(const SimulatedPort&) = delete;
     SimulatedPort& operator=(const SimulatedPort&) = delete;
 
+    // The common case inline and without calls (the check not due, the
+    // file mapped and whole); the rest in inSlowly() and outSlowly().
     std::uint8_t in(int reg) override
     {
-        checkWhenDue();
-        std::uint8_t b;
-        if (map_) {
-            b = map_[reg];
-            if (!mapLost_.load(std::memory_order_relaxed)) {
+        if (notDueTicks_.covers(Clock::ticks()) && map_) [[likely]] {
+            const std::uint8_t b = map_[reg];
+            if (!mapLost_.load(std::memory_order_relaxed)) [[likely]] {
                 regs_[static_cast<std::size_t>(reg)] = b;
                 return b;
             }
             return readAfterTrouble(reg);
         }
-        if (fd_ >= 0 && ::pread(fd_, &b, 1, reg) == 1) {
-            regs_[static_cast<std::size_t>(reg)] = b;
-            return b;
-        }
-        return readAfterTrouble(reg);
+        return inSlowly(reg);
     }
 
     void out(int reg, std::uint8_t value) override
     {
-        checkWhenDue();
-        regs_[static_cast<std::size_t>(reg)] = value;
         // The file holds it already: no write, so that a watcher of the file
         // (inotify) hears of each change, and only of changes.
-        if (map_ && map_[reg] == value && !mapLost_.load(std::memory_order_relaxed))
+        if (notDueTicks_.covers(Clock::ticks()) && map_ && map_[reg] == value
+            && !mapLost_.load(std::memory_order_relaxed)) [[likely]] {
+            regs_[static_cast<std::size_t>(reg)] = value;
             return;
-        if (fd_ >= 0 && ::pwrite(fd_, &value, 1, reg) == 1)
-            return;
-        writeAfterTrouble(reg);
+        }
+        outSlowly(reg, value);
     }
 
     // Sets one input pin (10, 11, 12, 13 or 15; true = high) in the status
@@ -93,6 +88,9 @@ public:
 private:
     // Checks the file (and the claim) now; the accesses call it every 250 ms.
     void check();
+    // An access as it is in full, the check first when it is due.
+    std::uint8_t inSlowly(int reg);
+    void outSlowly(int reg, std::uint8_t value);
     void checkWhenDue()
     {
         // Surely not due yet: the tick counter says so without a clock read.
