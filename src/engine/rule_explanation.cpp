@@ -236,7 +236,7 @@ RuleExplanation explainRule(const QString& line, const Controller& controller)
         return e;
     // Run lower-cases the code before it splits a line.
     const QString lower = lowerAscii(line);
-    SplitResult split = splitRule(lower, [] {});
+    SplitResult split = splitRule(lower, [] { return true; });
     if (split.badToken) {
         e.end = RuleEnd::LineError;
         return e;

@@ -557,6 +557,7 @@ TEST_F(RunnerProcess, ATraceFileIsNeverWrittenThroughAPlantedLink)
         EXPECT_EQ(bytesOf(victim), "precious\n");
         EXPECT_EQ(portFolder(), QStringList()) << "no port touched";
     }
+}
 
 // The scheduling policy of a process, as the kernel reports it.
 int policyOf(pid_t pid)
