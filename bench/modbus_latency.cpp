@@ -41,9 +41,12 @@ public:
 // which no request can be answered.
 class StoppingPump final : public EventPump {
 public:
+    // Called only where the Qt pump acts: the yields between pass on to it
+    // at once, as they would pass in it.
     void yielded() override
     {
-        qt.yield();
+        qt.yields(batch);
+        count += batch;
         if (qt.dispatches() != lastDispatches) {
             lastDispatches = qt.dispatches();
             const auto now = Steady::now();
@@ -52,9 +55,12 @@ public:
                 longGaps += gap;
             lastDispatch = now;
         }
-        if ((++count & 0xFFF) == 0 && done.load(std::memory_order_relaxed) && !controller->state().stopRequested)
+        if (done.load(std::memory_order_relaxed) && !controller->state().stopRequested)
             controller->stop();
+        batch = qt.yieldsBeforeCall();
+        passYields(batch);
     }
+    std::uint32_t batch = 1;
     QtEventPump qt;
     Controller* controller = nullptr;
     std::atomic<bool> done{false};

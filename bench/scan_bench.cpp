@@ -22,7 +22,9 @@
 #include <QTcpServer>
 #include <atomic>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -48,14 +50,20 @@ public:
 };
 
 // Forwards every yield to an inner pump and stops the run after a number of
-// yields: the smallest possible addition to the pump under test.
+// yields: the smallest possible addition to the pump under test. Like the
+// pumps it stands for, it asks to be called only where it acts (the yield
+// that ends the run, or one at which the inner pump acts), and passes the
+// yields between on to the inner pump at once; where the inputs change it is
+// called at every yield.
 class StoppingPump final : public EventPump {
 public:
     explicit StoppingPump(EventPump* inner) : inner_(inner) {}
     void yielded() override
     {
+        const std::uint32_t made = batch_;
         if (inner_)
-            inner_->yield();
+            inner_->yields(made);
+        left -= made;
         // Inputs changing: input 4 flips every 4096 yields (some thousand
         // times a second).
         if (slowFlipPort && (left & 4095) == 0)
@@ -66,8 +74,22 @@ public:
             scans = controller->completedScans();
             port->set(633, static_cast<std::uint8_t>(port->at(633) ^ 0x28));
         }
-        if (--left == 0)
+        if (left == 0)
             controller->stop();
+        batch_ = 1;
+        if (!slowFlipPort && !port && left > 0) {
+            batch_ = static_cast<std::uint32_t>(std::min<long>(left, UINT32_MAX));
+            if (inner_)
+                batch_ = std::min(batch_, inner_->yieldsBeforeCall());
+        }
+        passYields(batch_);
+    }
+    // Before a run: `yields` until it stops.
+    void arm(long yields)
+    {
+        left = yields;
+        batch_ = 1;
+        passYields(1);
     }
     long left = 0;
     Controller* controller = nullptr;
@@ -77,6 +99,7 @@ public:
 
 private:
     EventPump* inner_;
+    std::uint32_t batch_ = 1; // the yields that end at the next call
 };
 
 // A Modbus/TCP server on the controller, and a client on a thread of its own
@@ -374,7 +397,7 @@ void runScan(benchmark::State& state, EventPump* inner, bool calendar, int modbu
 
     std::uint64_t steps = 0;
     for (auto _ : state) {
-        pump.left = 2'000'000;
+        pump.arm(2'000'000);
         const std::uint64_t before = controller.evaluationSteps();
         controller.run();
         steps += controller.evaluationSteps() - before;

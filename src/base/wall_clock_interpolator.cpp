@@ -72,6 +72,25 @@ const WallClockInterpolator::Source& WallClockInterpolator::systemSource()
     return source;
 }
 
+TickSpan WallClockInterpolator::ticksBelow(std::int64_t untilMs, std::uint64_t from) const
+{
+    if (msPerTick_ <= 0.0 || from - syncTicks_ >= syncPeriodTicks_ || interpolated(from - syncTicks_) >= untilMs)
+        return {};
+    // The largest tick delta that still reads below the bound: a reading
+    // only grows with the delta, so every smaller one does too.
+    std::uint64_t low = from - syncTicks_;
+    std::uint64_t high = syncPeriodTicks_; // reads below the bound before this, or the sync
+    if (interpolated(high - 1) < untilMs)
+        low = high - 1;
+    else {
+        while (high - low > 1) {
+            const std::uint64_t mid = low + (high - low) / 2;
+            (interpolated(mid) < untilMs ? low : high) = mid;
+        }
+    }
+    return {from, syncTicks_ + low + 1 - from};
+}
+
 std::int64_t WallClockInterpolator::synchronise()
 {
     const std::uint64_t nowTicks = ticks();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tick_span.h"
+
 #include <cstdint>
 
 namespace zendrell {
@@ -36,15 +38,29 @@ public:
         if (msPerTick_ > 0.0) {
             const std::uint64_t delta = ticks() - syncTicks_;
             if (delta < syncPeriodTicks_) [[likely]]
-                return syncMs_ + static_cast<std::int64_t>(syncFractionMs_ + static_cast<double>(delta) * msPerTick_);
+                return interpolated(delta);
         }
         return synchronise();
     }
+
+    // The ticks of the source, from `from` on (a tick count read after the
+    // last localMs()), in which localMs() reads below `untilMs` without
+    // synchronising: each reading then gives what it would at any tick
+    // inside, and no state changes. Empty while the rate is being measured.
+    TickSpan ticksBelow(std::int64_t untilMs, std::uint64_t from) const;
+    // Whether its ticks are Clock::ticks(), the processor's counter.
+    bool ticksAreTsc() const { return tsc_; }
+    // Milliseconds per tick as last measured, 0 before.
+    double msPerTick() const { return msPerTick_; }
 
     // The tick count of the machine this runs on.
     static const Source& systemSource();
 
 private:
+    std::int64_t interpolated(std::uint64_t delta) const
+    {
+        return syncMs_ + static_cast<std::int64_t>(syncFractionMs_ + static_cast<double>(delta) * msPerTick_);
+    }
     std::int64_t synchronise();
     std::uint64_t ticks() const
     {

@@ -20,6 +20,7 @@ EventSchedule::EventSchedule(const Clock& clock, CalendarFields& f) : clock_(clo
     const auto markStale = [this] {
         stale_ = true;
         quietUntil_ = quietFrom_;
+        quietTicks_ = {};
     };
     for (int n = 1; n <= Count; ++n) {
         const auto i = static_cast<std::size_t>(n);
@@ -41,6 +42,7 @@ void EventSchedule::clearFlags()
     dateFlags_.fill(false);
     dailyFlags_.fill(false);
     quietUntil_ = quietFrom_;
+    quietTicks_ = {};
     traceFlags();
 }
 
@@ -134,11 +136,21 @@ void EventSchedule::refresh()
 {
     if (!refreshEnabled_)
         return;
+    // A reading now would fall inside the quiet span and change nothing,
+    // neither here nor in the clock: no reading is needed.
+    if (quietTicks_.covers(Clock::ticks())) [[likely]]
+        return;
     // One clock reading serves every comparison of the step.
     const std::int64_t now = clock_.localMs();
-    if (now < quietUntil_ && now >= quietFrom_) [[likely]]
+    if (now < quietUntil_ && now >= quietFrom_) [[likely]] {
+        quietTicks_ = clock_.localMsBelow(quietUntil_);
         return;
+    }
     refreshFull(now);
+    // Readings from this one on only grow until the clock synchronises,
+    // which the span ends before.
+    if (quietFrom_ < quietUntil_)
+        quietTicks_ = clock_.localMsBelow(quietUntil_);
     if (trace_) [[unlikely]]
         traceFlags();
 }
@@ -146,6 +158,7 @@ void EventSchedule::refresh()
 void EventSchedule::refreshFull(std::int64_t now)
 {
     quietUntil_ = quietFrom_;
+    quietTicks_ = {};
     if (stale_)
         rebuildCache();
     if (cache_.anyBad) {

@@ -18,8 +18,10 @@ namespace zendrell {
 // Between two moments at which some flag could change, every refresh gives
 // the flags they already have: after a full refresh the schedule keeps the
 // span of clock readings [from, until) in which none can change, and a
-// refresh inside it is one clock reading and one comparison. A reading
-// before it (the clock set back), a field edit or cleared flags end it.
+// refresh inside it is one clock reading and one comparison, or, where the
+// clock can tell how long its readings stay inside (Clock::localMsBelow),
+// one reading of the tick counter. A reading before it (the clock set back),
+// a field edit or cleared flags end it.
 class EventSchedule {
 public:
     static constexpr int Count = CalendarFields::Count;
@@ -101,6 +103,10 @@ private:
     // until the first full refresh.
     std::int64_t quietFrom_ = 0;
     std::int64_t quietUntil_ = 0;
+    // Ticks in which a clock reading would stay inside that span, taken
+    // after a reading inside it (Clock::localMsBelow): a refresh then reads
+    // the tick counter only.
+    TickSpan quietTicks_;
 };
 
 } // namespace zendrell

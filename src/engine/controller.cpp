@@ -269,28 +269,63 @@ bool Controller::scan()
     // Holding the program keeps its lines alive should a nested run replace it.
     std::shared_ptr<CompiledProgram> prog = program();
     const std::size_t count = prog->lines.size();
+    EventPump& pump = services_.pump;
+    // No handler has run since the scan last found itself running and its
+    // program current: neither can have changed, as only a handler (or the
+    // scan's own stop, after which it returns) changes them.
+    bool unchanged = false;
     // A halted scan makes no yield more: the check follows every yield.
     for (std::size_t i = 0; i < count; ++i) {
+        if (unchanged && i < prog->lines.size()) [[likely]] {
+            // Lines whose every yield passes without a call: they are
+            // counted and passed on at once.
+            CompiledLine& line = prog->lines[i];
+            if (line.kind == LineKind::Comment && pump.yieldsBeforeCall() > 1) {
+                pump.passed(1);
+                continue;
+            }
+            if (line.kind == LineKind::Rule && pump.yieldsBeforeCall() > line.replayYields + 1) {
+                pump.passed(static_cast<std::uint32_t>(1 + line.splitSteps));
+                replay(line);
+                pump.passed(1);
+                continue;
+            }
+        }
+        unchanged = false;
         if (scanHalted())
             return true; // halted in the yield that ended the line before
-        services_.pump.yield();
+        pump.yield();
         if (scanHalted())
             return true;
         // Copying the pointer costs two atomic operations: only when the
         // program may have changed.
         if (prog != program_ || prog->revision != setup_.code.revision())
             prog = program();
-        if (i >= prog->lines.size())
+        if (i >= prog->lines.size()) {
+            unchanged = true;
             continue; // the code was shortened under a stopped scan
+        }
         CompiledLine& line = prog->lines[i];
-        if (line.kind == LineKind::Comment)
+        if (line.kind == LineKind::Comment) {
+            unchanged = true;
             continue;
+        }
         if (line.kind == LineKind::Rule) {
             if (line.split) {
+                if (pump.yieldsBeforeCall() > line.replayYields - 1) [[likely]] {
+                    // No handler runs before the line's last yield: the
+                    // yields up to it are counted and passed on at once, and
+                    // the stop procedure cannot run in them.
+                    pump.passed(static_cast<std::uint32_t>(line.splitSteps));
+                    replay(line);
+                    unchanged = pump.yieldsBeforeCall() > 1;
+                    pump.yield();
+                    continue;
+                }
                 // The tokens are kept from the first split; the yields of the
                 // splitting steps still happen, so handlers run where they did.
                 for (int s = 0; s < line.splitSteps; ++s) {
-                    services_.pump.yield();
+                    pump.yield();
                     if (scanHalted())
                         return true;
                 }
@@ -314,6 +349,10 @@ bool Controller::scan()
                 if (!line.split) {
                     line.tokens = std::move(split.tokens);
                     line.splitSteps = static_cast<int>(line.text.count(u' ')) + 1;
+                    line.recorded = recordRule(line.tokens);
+                    line.replayYields = line.recorded.replayable
+                                            ? static_cast<std::uint64_t>(line.splitSteps) + static_cast<std::uint64_t>(line.recorded.steps + line.recorded.accesses) + 1
+                                            : NotReplayed;
                     line.split = true;
                 }
             }
@@ -322,8 +361,13 @@ bool Controller::scan()
             evaluate(line);
             if (scanHalted())
                 return true;
+            // Handlers may have run in the rule's yields: the line's end
+            // leaves the next line to look again.
+            pump.yield();
+            continue;
         }
-        services_.pump.yield();
+        unchanged = pump.yieldsBeforeCall() > 1;
+        pump.yield();
     }
     ++completedScans_;
     return true;

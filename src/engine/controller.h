@@ -14,6 +14,7 @@
 #include "event_log.h"
 #include "flasher.h"
 #include "program_code.h"
+#include "recorded_rule.h"
 #include "scan_meter.h"
 #include "setup/setup_model.h"
 #include "switch_on_edge.h"
@@ -174,12 +175,18 @@ public:
     EventLog& mutableLog() { return log_; }
 
 private:
+    // A line that cannot be replayed makes more yields than any pump passes.
+    static constexpr std::uint64_t NotReplayed = std::uint64_t{1} << 40;
     struct CompiledLine {
         QString text;
         LineKind kind = LineKind::Short;
         bool split = false;
         int splitSteps = 0; // yields a split of this line makes (its blanks + 1)
         std::vector<Token> tokens;
+        RecordedRule recorded; // of `tokens`, once split
+        // The most yields the line makes after its opening when replayed:
+        // its splitting steps, the record's and its end.
+        std::uint64_t replayYields = NotReplayed;
         // What the rule last drove, for those who watch the run: 0 nothing
         // yet, 1 off, 2 on. The scan's one store per line for them.
         std::uint8_t driven = 0;
@@ -200,8 +207,16 @@ private:
     // Returns false when the run ends at once (a bad token).
     bool scan();
     void evaluate(CompiledLine& line);
+    // The line's rule from its record, where no handler runs in its yields:
+    // the same steps, reads and drives as evaluate(), its yields passed on
+    // to the pump at once; what it drives is kept in the line as evaluate()
+    // keeps it.
+    void replay(CompiledLine& line);
     bool get(const Token& t);
     void setOutput(const Token& t, bool value);
+    // What a read or a drive of a converting number does, after its yield.
+    bool readPoint(const Token& t);
+    void drivePoint(const Token& t, bool value);
     bool readRealInput(const Token& t);
     void driveRealOutput(int n, bool value);
     void logMessage(int k, bool value);

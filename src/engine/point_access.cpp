@@ -20,6 +20,12 @@ bool Controller::get(const Token& t)
         programError(QStringLiteral("Error: input number is missing or incorrect."));
         return false;
     }
+    return readPoint(t);
+}
+
+// Inline in the two readers: the replay's reads are most of a scan.
+[[gnu::always_inline]] inline bool Controller::readPoint(const Token& t)
+{
     const PointKind& p = t.point;
     switch (p.read) {
     case PointRead::Flasher:
@@ -40,7 +46,7 @@ bool Controller::get(const Token& t)
     return readRealInput(t);
 }
 
-bool Controller::readRealInput(const Token& t)
+[[gnu::always_inline]] inline bool Controller::readRealInput(const Token& t)
 {
     const std::uint8_t status = services_.port.portIn(static_cast<std::uint16_t>(state_.portAddress + 1));
     state_.inputBits = decodeInputs(status, setup_.inputsActiveHigh);
@@ -84,6 +90,11 @@ void Controller::setOutput(const Token& t, bool value)
         programError(QStringLiteral("Error: output number is missing or incorrect."));
         return;
     }
+    drivePoint(t, value);
+}
+
+[[gnu::always_inline]] inline void Controller::drivePoint(const Token& t, bool value)
+{
     const PointKind& p = t.point;
     // The points whose value is what the rule drives; the output byte, the
     // timers and the counters are traced where they change.
@@ -159,6 +170,47 @@ void Controller::soundFileBrowsed(const QString& chosen)
 void Controller::testPlay()
 {
     services_.sound.playAsync(setup_.soundPath);
+}
+
+void Controller::replay(CompiledLine& line)
+{
+    // As LiveSteps, without what cannot happen when no handler runs: the
+    // scan is not halted, and every point converts. The yields made are
+    // passed on however the rule ends (a calendar text that does not read
+    // throws).
+    const RecordedRule& rule = line.recorded;
+    std::uint32_t yields = 0;
+    try {
+        state_.lineDone = false;
+        bool v = true;
+        for (const RecordedRule::Action& a : rule.actions) {
+            switch (a.op) {
+            case RecordedRule::Op::Step:
+                ++yields;
+                ++steps_;
+                schedule_.refresh();
+                break;
+            case RecordedRule::Op::Read:
+                // "v and N" reads N while v is on, "v or N" while it is off;
+                // otherwise v stays.
+                if (v == a.readWhen) {
+                    ++yields;
+                    v = readPoint(*a.token) != a.negate;
+                }
+                break;
+            case RecordedRule::Op::Drive:
+                ++yields;
+                line.driven = v ? 2 : 1;
+                drivePoint(*a.token, v);
+                break;
+            }
+        }
+    } catch (...) {
+        services_.pump.passed(yields);
+        throw;
+    }
+    services_.pump.passed(yields);
+    state_.lineDone = true;
 }
 
 } // namespace zendrell

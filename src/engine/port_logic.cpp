@@ -6,6 +6,7 @@
 #include "point_map.h"
 
 #include <array>
+#include <bit>
 
 namespace zendrell {
 
@@ -58,11 +59,11 @@ void Controller::showInputLamps(std::uint8_t lamps)
 
 void Controller::showAndCommitOutputs(std::uint8_t value)
 {
-    for (int k = points::OutputByte.first; k <= points::OutputByte.last; ++k) {
-        if (value & (1u << (k - 1))) {
-            auto& toggle = state_.testerToggles[static_cast<std::size_t>(k)];
-            toggle = !toggle;
-        }
+    // Bit 0 is the byte's first point.
+    for (unsigned bits = value; bits != 0; bits &= bits - 1) {
+        const int k = points::OutputByte.first + std::countr_zero(bits);
+        auto& toggle = state_.testerToggles[static_cast<std::size_t>(k)];
+        toggle = !toggle;
     }
     showOutputLamps(value);
     showTesterOutputLamps(value);

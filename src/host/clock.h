@@ -1,10 +1,15 @@
 #pragma once
 
+#include "base/tick_span.h"
 #include "base/wall_clock_interpolator.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <cstdint>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace zendrell {
 
@@ -24,6 +29,34 @@ public:
     // to read at every evaluation step.
     virtual std::int64_t localMs() const { return toLocalMs(now()); }
 
+    // The tick count a TickSpan counts in: the processor's time-stamp
+    // counter, read without a call (0 where there is none, and no clock then
+    // gives a span).
+    static std::uint64_t ticks()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        return __rdtsc();
+#else
+        return 0;
+#endif
+    }
+    // Ticks from now in which localMs() reads below `ms` and nothing else
+    // changes, as when the clock is read at any of them; empty when that
+    // cannot be known (no tick counter, the rate not measured, the bound
+    // reached or too near).
+    virtual TickSpan localMsBelow(std::int64_t ms) const
+    {
+        (void)ms;
+        return {};
+    }
+    // Ticks from now in which monotonicMs() reads below `ms` (with a margin
+    // of half the time left for the tick rate's error); empty as above.
+    virtual TickSpan monotonicMsBelow(std::int64_t ms) const
+    {
+        (void)ms;
+        return {};
+    }
+
     static std::int64_t toLocalMs(const QDateTime& t)
     {
         return (t.date().toJulianDay() - UnixEpochJulianDay) * MsPerDay + t.time().msecsSinceStartOfDay();
@@ -39,6 +72,8 @@ public:
     std::int64_t monotonicMs() const override { return elapsed_.elapsed(); }
     std::int64_t monotonicNs() const override { return elapsed_.nsecsElapsed(); }
     std::int64_t localMs() const override { return wall_.localMs(); }
+    TickSpan localMsBelow(std::int64_t ms) const override;
+    TickSpan monotonicMsBelow(std::int64_t ms) const override;
 
 private:
     QElapsedTimer elapsed_;

@@ -23,6 +23,24 @@ public:
         yielded();
     }
 
+    // `n` yields in a row, with nothing between them: the same calls of
+    // yielded() at the same counts as n calls of yield().
+    void yields(std::uint32_t n)
+    {
+        while (n >= untilNextCall_) {
+            n -= untilNextCall_;
+            untilNextCall_ = 1;
+            yielded();
+        }
+        untilNextCall_ -= n;
+    }
+    // How many more yields reach yielded(): the next n - 1 pass without a
+    // call. A caller that makes fewer yields than that may count them and
+    // pass them on at once (passed()), as nothing can run in them.
+    std::uint32_t yieldsBeforeCall() const { return untilNextCall_; }
+    // `n` yields made without calling yield(), n < yieldsBeforeCall().
+    void passed(std::uint32_t n) { untilNextCall_ -= n; }
+
     // Fixed-cycle runs: lets events run for up to `ns` nanoseconds of the
     // monotonic clock, and returns sooner once wake() was called. A pump that
     // cannot sleep returns at once (the caller then checks the clock again).

@@ -54,6 +54,49 @@ TEST(WallClockInterpolator, FollowsTheClockToTheMillisecondWithoutReadingIt)
     EXPECT_EQ(src.realtimeReads, reads + 1);
 }
 
+// Inside the ticks it gives, every reading stays below the bound and reads
+// no clock; at the first tick past them a reading reaches the bound or
+// synchronises. A bound past the next synchronisation ends the span there.
+TEST(WallClockInterpolator, SaysForHowManyTicksItReadsBelowABound)
+{
+    FakeSource src;
+    WallClockInterpolator wall(src);
+    const std::int64_t first = wall.localMs();
+    EXPECT_EQ(wall.ticksBelow(first + 10, src.tick).length, 0u); // the rate not measured yet
+    src.pass(60'000'000);
+    for (const std::int64_t ahead : {0, 1, 37, 150, 10'000}) {
+        SCOPED_TRACE(ahead);
+        src.pass(123'457);
+        const std::int64_t bound = wall.localMs() + ahead;
+        const TickSpan span = wall.ticksBelow(bound, src.tick);
+        const int reads = src.realtimeReads;
+        std::uint64_t inside = 0;
+        while (span.covers(src.tick)) {
+            ASSERT_LT(wall.localMs(), bound);
+            src.tick += 1;
+            ++inside;
+            if (inside > 3 * 300'000)
+                break;
+        }
+        EXPECT_EQ(src.realtimeReads, reads);
+        // Just past the span: the bound is reached, or the clock is read.
+        src.ns += static_cast<std::int64_t>(inside) * 1000 / 3;
+        const std::int64_t past = wall.localMs();
+        EXPECT_TRUE(past >= bound || src.realtimeReads > reads) << past << " " << bound;
+        if (ahead == 0) {
+            EXPECT_EQ(inside, 0u);
+        }
+        if (ahead == 37) {
+            EXPECT_NEAR(static_cast<double>(inside), 37 * 3000.0, 3000.0);
+        }
+        if (ahead == 10'000) {
+            EXPECT_EQ(src.realtimeReads, reads + 1); // the span ended at the synchronisation
+        }
+        src.pass(1'000'000);
+        wall.localMs();
+    }
+}
+
 TEST(WallClockInterpolator, TakesUpASetClockAndAZoneChangeAtTheNextSynchronisation)
 {
     FakeSource src;

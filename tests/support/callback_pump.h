@@ -26,13 +26,25 @@ public:
     }
     void wake() override { woken = true; }
 
+    // Called only at every n-th yield (1: at each), as a pump that looks at
+    // some yields only; `count` still counts every yield.
+    void callEvery(std::uint32_t n)
+    {
+        every_ = n;
+        passYields(n - static_cast<std::uint32_t>(count % n));
+    }
+
 protected:
     void yielded() override
     {
-        ++count;
+        count += every_ == 1 ? 1 : every_ - count % every_;
         if (onYield)
             onYield(count);
+        passYields(every_);
     }
+
+private:
+    std::uint32_t every_ = 1;
 };
 
 } // namespace zendrell

@@ -9,6 +9,7 @@
 #include <QTcpSocket>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <optional>
@@ -42,16 +43,37 @@ std::optional<ModbusEndpoint> boundEndpoint(qintptr descriptor)
 // The Modbus/TCP frame of an answer: the request's transaction and unit.
 QByteArray answerFrame(const ModbusFrame& request, const ModbusPdu& answer)
 {
-    const int length = 2 + static_cast<int>(answer.data.size()); // unit, function, data
-    QByteArray out;
-    out.reserve(6 + length);
-    for (int word : {static_cast<int>(request.transaction), 0, length}) {
-        out.append(static_cast<char>(word >> 8));
-        out.append(static_cast<char>(word & 0xFF));
+    const qsizetype length = 2 + answer.data.size(); // unit, function, data
+    QByteArray out(6 + length, Qt::Uninitialized);
+    char* b = out.data();
+    b[0] = static_cast<char>(request.transaction >> 8);
+    b[1] = static_cast<char>(request.transaction & 0xFF);
+    b[2] = 0;
+    b[3] = 0;
+    b[4] = static_cast<char>(length >> 8);
+    b[5] = static_cast<char>(length & 0xFF);
+    b[6] = static_cast<char>(request.unit);
+    b[7] = static_cast<char>(answer.functionCode);
+    std::memcpy(b + 8, answer.data.constData(), static_cast<std::size_t>(answer.data.size()));
+    return out;
+}
+
+// Sends an answer. While nothing waits in the socket's own buffer it goes
+// straight to the system, as much as it takes at once: through the buffer it
+// would switch the socket's write watch on and off, two wake-ups of the event
+// loop for each answer. What the system does not take, or an error, goes
+// through the buffer, which then sends in order and reports the error.
+void sendAnswer(QTcpSocket& socket, const QByteArray& frame)
+{
+    qsizetype sent = 0;
+    if (socket.bytesToWrite() == 0 && socket.state() == QAbstractSocket::ConnectedState) {
+        const ssize_t n = ::send(static_cast<int>(socket.socketDescriptor()), frame.constData(),
+                                 static_cast<std::size_t>(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0)
+            sent = n;
     }
-    out.append(static_cast<char>(request.unit));
-    out.append(static_cast<char>(answer.functionCode));
-    return out + answer.data;
+    if (sent < frame.size())
+        socket.write(frame.constData() + sent, frame.size() - sent);
 }
 
 } // namespace
@@ -241,7 +263,7 @@ private:
                 }
                 const ModbusFrame request = std::move(client.requests.front());
                 client.requests.pop_front();
-                socket->write(answerFrame(request, answerModbusRequest(map_, request.pdu)));
+                sendAnswer(*socket, answerFrame(request, answerModbusRequest(map_, request.pdu)));
                 answered = true;
                 // A complete request: the client is alive.
                 client.idle->setInterval(options_.idleSeconds * 1000);

@@ -112,11 +112,13 @@ void LinuxPort::choose(Entry& e)
     const bool kept = backend.get() == old;
     const bool wasFailing = kept && e.status.failing;
     e.backend = std::move(backend);
-    if (old && backend_ == old)
-        backend_ = e.backend.get();
     e.parallel = parallel;
     e.mapped = mapped;
     e.simulated = simulated;
+    if (old && backend_ == old) {
+        backend_ = e.backend.get();
+        simulated_ = e.simulated;
+    }
     e.status = status;
     e.backend->healthChanged = [this, &e] { healthChanged(e); };
     e.status.failing = e.backend->failing();
@@ -171,6 +173,7 @@ void LinuxPort::selectBase(std::uint16_t base)
     selected_ = e;
     base_ = base;
     backend_ = e->backend.get();
+    simulated_ = e->simulated;
     if (onStatusChanged)
         onStatusChanged(e->status);
 }

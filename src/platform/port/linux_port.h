@@ -8,6 +8,7 @@
 #include "parport_system.h"
 #include "port_backend.h"
 #include "host/port_status.h"
+#include "simulated_port.h"
 #include "simulated_port_place.h"
 
 #include <functional>
@@ -42,8 +43,12 @@ public:
     std::uint8_t portIn(std::uint16_t address) override
     {
         const auto reg = static_cast<std::uint16_t>(address - base_);
-        if (reg < 3 && backend_)
+        if (reg < 3 && backend_) {
+            // The simulated port's access is inline: no second call.
+            if (backend_ == simulated_)
+                return simulated_->in(reg);
             return backend_->in(reg);
+        }
         return elsewhereIn(address);
     }
 
@@ -51,7 +56,10 @@ public:
     {
         const auto reg = static_cast<std::uint16_t>(address - base_);
         if (reg < 3 && backend_) {
-            backend_->out(reg, value);
+            if (backend_ == simulated_)
+                simulated_->out(reg, value);
+            else
+                backend_->out(reg, value);
             return;
         }
         elsewhereOut(address, value);
@@ -119,6 +127,8 @@ private:
     Entry* selected_ = nullptr;
     std::uint16_t base_ = 0;
     PortBackend* backend_ = nullptr;
+    // backend_ when that is the simulated port, else null.
+    SimulatedPort* simulated_ = nullptr;
     PortStatus none_;
     std::unique_ptr<IntervalTimer> watch_;
 };

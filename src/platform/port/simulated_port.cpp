@@ -84,9 +84,40 @@ bool SimulatedPort::holdClaim()
     return false;
 }
 
+std::uint8_t SimulatedPort::inSlowly(int reg)
+{
+    checkWhenDue();
+    std::uint8_t b;
+    if (map_) {
+        b = map_[reg];
+        if (!mapLost_.load(std::memory_order_relaxed) && (b != 0 || reg != StatusRegister || fileHolds(reg))) {
+            regs_[static_cast<std::size_t>(reg)] = b;
+            return b;
+        }
+        return readAfterTrouble(reg);
+    }
+    if (fd_ >= 0 && ::pread(fd_, &b, 1, reg) == 1) {
+        regs_[static_cast<std::size_t>(reg)] = b;
+        return b;
+    }
+    return readAfterTrouble(reg);
+}
+
+void SimulatedPort::outSlowly(int reg, std::uint8_t value)
+{
+    checkWhenDue();
+    regs_[static_cast<std::size_t>(reg)] = value;
+    if (map_ && map_[reg] == value && !mapLost_.load(std::memory_order_relaxed))
+        return;
+    if (fd_ >= 0 && ::pwrite(fd_, &value, 1, reg) == 1)
+        return;
+    writeAfterTrouble(reg);
+}
+
 void SimulatedPort::check()
 {
     nextCheckMs_ = clock_.monotonicMs() + kCheckIntervalMs;
+    notDueTicks_ = {};
     if (!holdClaim())
         return;
     struct stat st {};

@@ -49,38 +49,34 @@ public:
     SimulatedPort(const SimulatedPort&) = delete;
     SimulatedPort& operator=(const SimulatedPort&) = delete;
 
+    // The common case inline and without calls (the check not due, the
+    // file mapped and whole); the rest in inSlowly() and outSlowly().
     std::uint8_t in(int reg) override
     {
-        checkWhenDue();
-        std::uint8_t b;
-        if (map_) {
-            b = map_[reg];
+        if (notDueTicks_.covers(Clock::ticks()) && map_) [[likely]] {
+            const std::uint8_t b = map_[reg];
             // A file cut short reads 0 beyond its end, within the mapped
             // page: a status of 0 is taken only from a file that holds it.
-            if (!mapLost_.load(std::memory_order_relaxed) && (b != 0 || reg != StatusRegister || fileHolds(reg))) {
+            if (!mapLost_.load(std::memory_order_relaxed)
+                && (b != 0 || reg != StatusRegister || fileHolds(reg))) [[likely]] {
                 regs_[static_cast<std::size_t>(reg)] = b;
                 return b;
             }
             return readAfterTrouble(reg);
         }
-        if (fd_ >= 0 && ::pread(fd_, &b, 1, reg) == 1) {
-            regs_[static_cast<std::size_t>(reg)] = b;
-            return b;
-        }
-        return readAfterTrouble(reg);
+        return inSlowly(reg);
     }
 
     void out(int reg, std::uint8_t value) override
     {
-        checkWhenDue();
-        regs_[static_cast<std::size_t>(reg)] = value;
         // The file holds it already: no write, so that a watcher of the file
         // (inotify) hears of each change, and only of changes.
-        if (map_ && map_[reg] == value && !mapLost_.load(std::memory_order_relaxed))
+        if (notDueTicks_.covers(Clock::ticks()) && map_ && map_[reg] == value
+            && !mapLost_.load(std::memory_order_relaxed)) [[likely]] {
+            regs_[static_cast<std::size_t>(reg)] = value;
             return;
-        if (fd_ >= 0 && ::pwrite(fd_, &value, 1, reg) == 1)
-            return;
-        writeAfterTrouble(reg);
+        }
+        outSlowly(reg, value);
     }
 
     // Sets one input pin (10, 11, 12, 13 or 15; true = high) in the status
@@ -97,10 +93,18 @@ public:
 private:
     // Checks the file (and the claim) now; the accesses call it every 250 ms.
     void check();
+    // An access as it is in full, the check first when it is due.
+    std::uint8_t inSlowly(int reg);
+    void outSlowly(int reg, std::uint8_t value);
     void checkWhenDue()
     {
+        // Surely not due yet: the tick counter says so without a clock read.
+        if (notDueTicks_.covers(Clock::ticks())) [[likely]]
+            return;
         if (clock_.monotonicMs() >= nextCheckMs_)
             check();
+        else
+            notDueTicks_ = clock_.monotonicMsBelow(nextCheckMs_);
     }
     // Keeps or takes the controller's claim; where that fails the file is
     // let go and failing() says who has the port.
@@ -133,6 +137,8 @@ private:
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     std::int64_t nextCheckMs_ = 0;
+    // Ticks in which the clock reads before nextCheckMs_ (Clock::monotonicMsBelow).
+    TickSpan notDueTicks_;
     std::array<std::uint8_t, 3> regs_;
     std::optional<PortClaim> claim_;
 };

@@ -39,9 +39,12 @@ void QtEventPump::sleepFor(std::int64_t ns)
                 expired_ = true;
         });
     }
-    // An expiry of an earlier, woken sleep must not end this one.
-    std::uint64_t stale = 0;
-    (void)!::read(sleepFd_, &stale, sizeof stale);
+    // An expiry of an earlier, woken sleep must not end this one. After a
+    // sleep that ended by its expiry, read then, there is none to take.
+    if (mayHoldExpiry_) {
+        std::uint64_t stale = 0;
+        (void)!::read(sleepFd_, &stale, sizeof stale);
+    }
     itimerspec wakeAt{};
     wakeAt.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
     wakeAt.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
@@ -50,8 +53,11 @@ void QtEventPump::sleepFor(std::int64_t ns)
         dispatch();
         return;
     }
+    mayHoldExpiry_ = true;
     while (!expired_ && !woken_)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // A one-shot timer whose expiry was read holds no other.
+    mayHoldExpiry_ = !expired_;
     if (!expired_) {
         const itimerspec off{};
         ::timerfd_settime(sleepFd_, 0, &off, nullptr);

@@ -69,6 +69,8 @@ private:
     std::unique_ptr<QSocketNotifier> sleepNotifier_;
     bool expired_ = false;
     bool woken_ = false;
+    // The timer was armed since its last expiry was read.
+    bool mayHoldExpiry_ = false;
 };
 
 } // namespace zendrell

@@ -1,0 +1,60 @@
+#include "recorded_rule.h"
+
+#include "rule_steps.h"
+
+namespace zendrell {
+
+namespace {
+
+// The rule's steps with no points: each is noted instead of taken.
+struct RecordingSteps {
+    RecordedRule& r;
+    bool lineDone = false;
+
+    using Value = bool;
+    bool begin() { return true; }
+    bool done() const { return lineDone; }
+    void beginStep()
+    {
+        r.actions.push_back({RecordedRule::Op::Step});
+        ++r.steps;
+    }
+    void finish() { lineDone = true; }
+    void note(RecordedRule::Action a)
+    {
+        r.actions.push_back(a);
+        ++r.accesses;
+        if (!a.token->converts)
+            r.replayable = false;
+    }
+    bool read(bool when, bool negate, const Token& t)
+    {
+        note({RecordedRule::Op::Read, when, negate, &t});
+        return true;
+    }
+    bool andInput(bool, const Token& t, std::size_t) { return read(true, false, t); }
+    bool andNotInput(bool, const Token& t, std::size_t) { return read(true, true, t); }
+    bool orInput(bool, const Token& t, std::size_t) { return read(false, false, t); }
+    bool orNotInput(bool, const Token& t, std::size_t) { return read(false, true, t); }
+    void drive(const Token& t, std::size_t, bool)
+    {
+        note({RecordedRule::Op::Drive, false, false, &t});
+        if (t.point.drive == PointDrive::Sound)
+            r.replayable = false;
+    }
+    void notBeforeOut(std::size_t) { finish(); }
+    void stuck(std::size_t) { finish(); }
+};
+
+} // namespace
+
+RecordedRule recordRule(const std::vector<Token>& tokens)
+{
+    RecordedRule r;
+    r.replayable = true;
+    RecordingSteps steps{r};
+    evaluateRule(tokens, steps);
+    return r;
+}
+
+} // namespace zendrell

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "program_code.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zendrell {
+
+// A rule's evaluation recorded once from its tokens: the steps it takes and
+// the points it reads and drives, in order. Which points a run actually reads
+// depends on the value so far (a read is skipped once it cannot change the
+// value), but the record does not: the tokens alone decide the steps. The
+// scan replays it where no handler can run between the yields of the rule.
+struct RecordedRule {
+    enum class Op : std::uint8_t {
+        Step,  // an evaluation step begins
+        Read,  // "and [not] input N" / "or [not] input N"
+        Drive, // out M
+    };
+    struct Action {
+        Op op;
+        bool readWhen = false; // Read: the value so far that reads N (on: and, off: or)
+        bool negate = false;   // Read: "not"
+        const Token* token = nullptr; // the point's number (points into the rule's tokens)
+    };
+
+    std::vector<Action> actions;
+    int steps = 0;    // evaluation steps
+    int accesses = 0; // the most reads and drives a run makes
+    // Every point it reads or drives is a number, and it plays no sound: a
+    // run then shows no box, stops nothing and waits for nothing.
+    bool replayable = false;
+};
+
+// `tokens` must outlive the record.
+RecordedRule recordRule(const std::vector<Token>& tokens);
+
+} // namespace zendrell
