@@ -7,7 +7,14 @@ lists=("$here/packages.txt")
 for extra in "$@"; do lists+=("$here/packages-$extra.txt"); done
 mapfile -t wanted < <(cat "${lists[@]}" | grep -v '^\s*#' | grep -v '^\s*$')
 missing=()
-for p in "${wanted[@]}"; do
+for line in "${wanted[@]}"; do
+  read -r p unless <<<"$line"
+  # "PACKAGE unless-command:CMD": wanted only where no CMD is on PATH (npm
+  # comes with a Node.js that is not Debian's, and Debian's npm conflicts
+  # with it).
+  if [[ "${unless:-}" == unless-command:* ]] && command -v "${unless#unless-command:}" >/dev/null; then
+    continue
+  fi
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
