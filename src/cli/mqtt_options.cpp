@@ -1,21 +1,17 @@
 #include "mqtt_options.h"
 
-#include "base/errno_text.h"
+#include "cli/secret_file.h"
+
 #include "fieldbus/mqtt_feed.h"
 #include "cli/command_line.h"
 
 #include <QHostAddress>
 #include <QSysInfo>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zendrell {
 
 namespace {
 
-constexpr qsizetype MaxPasswordBytes = 4096;
 
 bool validHostName(const QString& host)
 {
@@ -166,56 +162,10 @@ bool loadMqttPassword(MqttOptions& options, const std::function<QByteArray(const
                       QString& error)
 {
     if (!options.passwordFile.isEmpty()) {
-        const QByteArray path = options.passwordFile.toLocal8Bit();
-        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) {
-            error = QStringLiteral("cannot read the password file %1: %2").arg(options.passwordFile, errnoText(errno));
+        const std::optional<QByteArray> password = readSecretFile(options.passwordFile, u"password", error);
+        if (!password)
             return false;
-        }
-        struct stat st {};
-        QByteArray bytes;
-        bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-        if (!ok) {
-            error = QStringLiteral("the password file %1 is no regular file").arg(options.passwordFile);
-        } else if (st.st_uid != ::geteuid()) {
-            // Its owner could put another password in, or read it.
-            error = QStringLiteral("the password file %1 belongs to another user").arg(options.passwordFile);
-            ok = false;
-        } else if (st.st_mode & (S_IRGRP | S_IROTH | S_IWGRP | S_IWOTH)) {
-            error = QStringLiteral("the password file %1 can be %2 by others: chmod 600 %1")
-                        .arg(options.passwordFile,
-                             st.st_mode & (S_IRGRP | S_IROTH) ? QStringLiteral("read") : QStringLiteral("written"));
-            ok = false;
-        } else if (st.st_size > MaxPasswordBytes) {
-            error = QStringLiteral("the password file %1 is too long for a password").arg(options.passwordFile);
-            ok = false;
-        } else {
-            bytes.resize(MaxPasswordBytes + 1);
-            qsizetype got = 0;
-            for (;;) {
-                const ssize_t n = ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n < 0) {
-                    error = QStringLiteral("cannot read the password file %1: %2")
-                                .arg(options.passwordFile, errnoText(errno));
-                    ok = false;
-                }
-                if (n <= 0 || (got += n) == bytes.size())
-                    break;
-            }
-            bytes.truncate(got);
-        }
-        ::close(fd);
-        if (!ok)
-            return false;
-        // The file's one line, without its line break.
-        const qsizetype newline = bytes.indexOf('\n');
-        if (newline >= 0)
-            bytes.truncate(newline);
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
-        options.password = bytes;
+        options.password = *password;
     } else {
         options.password = environment(MqttPasswordVariable);
     }

@@ -1,63 +1,11 @@
 #include "web_options.h"
 
-#include "base/errno_text.h"
 #include "cli/command_line.h"
+#include "cli/secret_file.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zendrell {
 
-namespace {
-
-constexpr qsizetype MaxTokenFileBytes = 4096;
-
-// The whole of a small secret file, or nothing and why: it must be a regular
-// file of the user running, that nobody else may read or write.
-std::optional<QByteArray> readSecretFile(const QString& name, QString& error)
-{
-    const QByteArray path = name.toLocal8Bit();
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
-    if (fd < 0) {
-        error = QStringLiteral("cannot read the token file %1: %2").arg(name, errnoText(errno));
-        return std::nullopt;
-    }
-    struct stat st {};
-    std::optional<QByteArray> bytes;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = QStringLiteral("the token file %1 is no regular file").arg(name);
-    } else if (st.st_uid != ::geteuid()) {
-        error = QStringLiteral("the token file %1 belongs to another user").arg(name);
-    } else if (st.st_mode & (S_IRWXG | S_IRWXO)) {
-        error = QStringLiteral("others may read or write the token file %1: chmod 600 %1").arg(name);
-    } else if (st.st_size > MaxTokenFileBytes) {
-        error = QStringLiteral("the token file %1 is too long for a token").arg(name);
-    } else {
-        QByteArray data(MaxTokenFileBytes + 1, '\0');
-        qsizetype got = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd, data.data() + got, static_cast<size_t>(data.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                error = QStringLiteral("cannot read the token file %1: %2").arg(name, errnoText(errno));
-                got = -1;
-            }
-            if (n <= 0 || (got += n) == data.size())
-                break;
-        }
-        if (got >= 0) {
-            data.truncate(got);
-            bytes = data;
-        }
-    }
-    ::close(fd);
-    return bytes;
-}
-
-} // namespace
 
 bool takeWebOption(const QStringList& args, qsizetype& i, WebOptions& options, QString& error)
 {
@@ -105,10 +53,10 @@ bool loadWebToken(WebOptions& options, const std::function<QByteArray(const char
         return true;
     QByteArray token;
     if (!options.tokenFile.isEmpty()) {
-        const std::optional<QByteArray> bytes = readSecretFile(options.tokenFile, error);
+        const std::optional<QByteArray> bytes = readSecretFile(options.tokenFile, u"token", error);
         if (!bytes)
             return false;
-        token = bytes->left(bytes->indexOf('\n') < 0 ? bytes->size() : bytes->indexOf('\n')).trimmed();
+        token = bytes->trimmed();
     } else {
         token = environment(WebTokenVariable).trimmed();
     }

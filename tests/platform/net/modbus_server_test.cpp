@@ -1,6 +1,7 @@
 // The Modbus/TCP server in this process, on loopback: Qt's sockets on the
 // event loop, the controller and the idle timers on the tests' fakes.
 #include "platform/net/modbus_server.h"
+#include "support/event_loop.h"
 #include "support/rig.h"
 
 #include <QCoreApplication>
@@ -16,27 +17,6 @@ using namespace zendrell::test;
 
 namespace {
 
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "zendrell_platform_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-// Runs the event loop until the condition holds; false after 5 s without.
-template <typename Condition>
-bool spinUntil(Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 quint16 freePort()
 {

@@ -2,6 +2,7 @@
 // timers on the event loop, the controller on the tests' fakes.
 #include "platform/net/web_server.h"
 #include "platform/qt/qt_timer_service.h"
+#include "support/event_loop.h"
 #include "support/rig.h"
 
 #include <QCoreApplication>
@@ -17,26 +18,6 @@ using namespace zendrell::test;
 
 namespace {
 
-QCoreApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "zendrell_platform_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-template <typename Condition>
-bool spinUntil(Condition condition, int seconds = 5)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-    }
-    return true;
-}
 
 const QByteArray WriteToken = "a-token-of-some-length-0123456789";
 
