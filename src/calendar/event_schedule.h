@@ -40,6 +40,9 @@ public:
     // The date events, then the daily events. Throws ConversionError on a
     // text that does not read, after updating the flags before it.
     void refresh();
+    // A refresh at tick count `ticks` (Clock::ticks()) would change nothing
+    // and read no clock: the quiet span covers it, or refreshing is off.
+    bool quietAt(std::uint64_t ticks) const { return !refreshEnabled_ || quietTicks_.covers(ticks); }
     // The first clock reading (local milliseconds, as Clock::localMs) at
     // which a refresh could change a flag, as the last full refresh found it;
     // nothing when the clock reads outside that span now (before a refresh,

@@ -7,6 +7,7 @@
 #include "rule_steps.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace zendrell {
 
@@ -177,7 +178,7 @@ void Controller::runScanCycle()
     }
     writeStamped(QStringLiteral("Started"), EventLog::StartedLimit);
     // A new run has driven nothing yet.
-    for (CompiledLine& line : program()->lines)
+    for (ReplayLine& line : program()->replayLines)
         line.driven = 0;
 
     // A run started inside a stopped one (Run pressed in one of its yields)
@@ -253,11 +254,21 @@ std::shared_ptr<Controller::CompiledProgram> Controller::program()
         p->revision = setup_.code.revision();
         const QStringList lines = codeLines(setup_.code.text());
         p->lines.reserve(static_cast<std::size_t>(lines.size()));
+        p->replayLines.reserve(static_cast<std::size_t>(lines.size()));
         for (const QString& text : lines) {
             CompiledLine line;
             line.text = text;
             line.kind = lineKind(text);
+            // A comment makes one yield, a short line two; a rule, once split
+            // and recorded, its own count.
+            ReplayLine replay;
+            replay.isRule = line.kind == LineKind::Rule;
+            if (line.kind == LineKind::Comment)
+                replay.yields = 1;
+            else if (line.kind == LineKind::Short)
+                replay.yields = 2;
             p->lines.push_back(std::move(line));
+            p->replayLines.push_back(replay);
         }
         program_ = std::move(p);
     }
@@ -276,20 +287,29 @@ bool Controller::scan()
     bool unchanged = false;
     // A halted scan makes no yield more: the check follows every yield.
     for (std::size_t i = 0; i < count; ++i) {
-        if (unchanged && i < prog->lines.size()) [[likely]] {
+        if (unchanged) [[likely]] {
             // Lines whose every yield passes without a call: they are
-            // counted and passed on at once.
-            CompiledLine& line = prog->lines[i];
-            if (line.kind == LineKind::Comment && pump.yieldsBeforeCall() > 1) {
-                pump.passed(1);
-                continue;
+            // counted and passed on at once. Their accesses and steps count
+            // as made at one moment (see replay()).
+            std::vector<ReplayLine>& lines = prog->replayLines;
+            const std::size_t end = std::min(count, lines.size());
+            if (i < end && pump.yieldsBeforeCall() > lines[i].yields) {
+                const std::uint64_t start = Clock::ticks();
+                const Clock::HeldTicks held(start);
+                const bool eachStepLooks = trace_ != nullptr || !schedule_.quietAt(start);
+                do {
+                    ReplayLine& line = lines[i];
+                    if (line.isRule) {
+                        replay(*prog, line, 1 + line.splitSteps, eachStepLooks);
+                        pump.passed(1);
+                    } else {
+                        pump.passed(line.yields);
+                    }
+                    ++i;
+                } while (i < end && pump.yieldsBeforeCall() > lines[i].yields);
             }
-            if (line.kind == LineKind::Rule && pump.yieldsBeforeCall() > line.replayYields + 1) {
-                pump.passed(static_cast<std::uint32_t>(1 + line.splitSteps));
-                replay(line);
-                pump.passed(1);
-                continue;
-            }
+            if (i == count)
+                break;
         }
         unchanged = false;
         if (scanHalted())
@@ -306,25 +326,27 @@ bool Controller::scan()
             continue; // the code was shortened under a stopped scan
         }
         CompiledLine& line = prog->lines[i];
+        ReplayLine& fast = prog->replayLines[i];
         if (line.kind == LineKind::Comment) {
             unchanged = true;
             continue;
         }
         if (line.kind == LineKind::Rule) {
             if (line.split) {
-                if (pump.yieldsBeforeCall() > line.replayYields - 1) [[likely]] {
+                if (fast.yields != NotReplayed && pump.yieldsBeforeCall() > fast.yields - 2) [[likely]] {
                     // No handler runs before the line's last yield: the
                     // yields up to it are counted and passed on at once, and
                     // the stop procedure cannot run in them.
-                    pump.passed(static_cast<std::uint32_t>(line.splitSteps));
-                    replay(line);
+                    const std::uint64_t start = Clock::ticks();
+                    const Clock::HeldTicks held(start);
+                    replay(*prog, fast, fast.splitSteps, trace_ != nullptr || !schedule_.quietAt(start));
                     unchanged = pump.yieldsBeforeCall() > 1;
                     pump.yield();
                     continue;
                 }
                 // The tokens are kept from the first split; the yields of the
                 // splitting steps still happen, so handlers run where they did.
-                for (int s = 0; s < line.splitSteps; ++s) {
+                for (std::uint32_t s = 0; s < fast.splitSteps; ++s) {
                     pump.yield();
                     if (scanHalted())
                         return true;
@@ -348,17 +370,14 @@ bool Controller::scan()
                 }
                 if (!line.split) {
                     line.tokens = std::move(split.tokens);
-                    line.splitSteps = static_cast<int>(line.text.count(u' ')) + 1;
                     line.recorded = recordRule(line.tokens);
-                    line.replayYields = line.recorded.replayable
-                                            ? static_cast<std::uint64_t>(line.splitSteps) + static_cast<std::uint64_t>(line.recorded.steps + line.recorded.accesses) + 1
-                                            : NotReplayed;
+                    bindReplay(*prog, i);
                     line.split = true;
                 }
             }
             if (scanHalted())
                 return true;
-            evaluate(line);
+            evaluate(line, fast.driven);
             if (scanHalted())
                 return true;
             // Handlers may have run in the rule's yields: the line's end
@@ -407,9 +426,9 @@ struct Controller::LiveSteps {
     void stuck(std::size_t) { finish(); }
 };
 
-void Controller::evaluate(CompiledLine& line)
+void Controller::evaluate(CompiledLine& line, std::uint8_t& driven)
 {
-    LiveSteps steps{*this, line.driven};
+    LiveSteps steps{*this, driven};
     evaluateRule(line.tokens, steps);
 }
 
@@ -417,7 +436,7 @@ std::optional<bool> Controller::lastDriven(std::size_t line) const
 {
     if (!program_ || program_->revision != setup_.code.revision() || line >= program_->lines.size())
         return std::nullopt;
-    const std::uint8_t d = program_->lines[line].driven;
+    const std::uint8_t d = program_->replayLines[line].driven;
     if (d == 0)
         return std::nullopt;
     return d == 2;

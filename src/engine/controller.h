@@ -176,24 +176,65 @@ public:
 
 private:
     // A line that cannot be replayed makes more yields than any pump passes.
-    static constexpr std::uint64_t NotReplayed = std::uint64_t{1} << 40;
-    struct CompiledLine {
-        QString text;
-        LineKind kind = LineKind::Short;
-        bool split = false;
-        int splitSteps = 0; // yields a split of this line makes (its blanks + 1)
-        std::vector<Token> tokens;
-        RecordedRule recorded; // of `tokens`, once split
-        // The most yields the line makes after its opening when replayed:
-        // its splitting steps, the record's and its end.
-        std::uint64_t replayYields = NotReplayed;
+    static constexpr std::uint32_t NotReplayed = UINT32_MAX;
+    // One read or drive of a recorded rule, bound to what it reads or
+    // drives, with the evaluation steps that begin before it.
+    struct ReplayAction {
+        enum Kind : std::uint8_t {
+            ReadInput,        // the status register; `bit` is the input's mask
+            ReadInputUnshown, // the status register, reading false and lighting no lamp
+            ReadValue,        // *value
+            ReadPoint,        // as readPoint(*token)
+            DriveOutput,      // the output byte's `bit`
+            DriveEchoedOutput, // *value and the output byte's `bit`
+            DriveValue,       // *value
+            DriveNothing,
+            DrivePoint,       // as applyDrive(*token)
+        };
+        Kind kind = DriveNothing;
+        std::uint8_t steps = 0;
+        bool readWhen = false; // reads: the value so far at which the point is read
+        bool negate = false;
+        std::uint8_t bit = 0;
+        std::int8_t traceSignal = -1; // drives: the point's signal in the trace
+        union {
+            bool* value;
+            const Token* token = nullptr;
+        };
+        bool reads() const { return kind <= ReadPoint; }
+    };
+    // What the scan reads of a line when it replays it, kept apart from the
+    // line's text and tokens: the whole program's fit in a few cache lines,
+    // which a scan after a sleep finds cold.
+    struct ReplayLine {
+        // The yields the line makes in all when replayed (its opening, its
+        // splitting steps, the record's most and its end), or NotReplayed; a
+        // comment's one, a short line's two. The scan replays the line when
+        // the pump passes more.
+        std::uint32_t yields = NotReplayed;
+        std::uint32_t splitSteps = 0; // yields a split of the line makes (its blanks + 1)
+        std::uint32_t firstAction = 0; // in CompiledProgram::actions
+        std::uint16_t actions = 0;
+        std::uint8_t trailingSteps = 0; // steps after the last action
+        // It reads a calendar event: its steps see the clock as it moves.
+        bool readsCalendar = false;
+        bool isRule = false;
         // What the rule last drove, for those who watch the run: 0 nothing
         // yet, 1 off, 2 on. The scan's one store per line for them.
         std::uint8_t driven = 0;
     };
+    struct CompiledLine {
+        QString text;
+        LineKind kind = LineKind::Short;
+        bool split = false;
+        std::vector<Token> tokens;
+        RecordedRule recorded; // of `tokens`, once split
+    };
     struct CompiledProgram {
         unsigned revision = 0;
         std::vector<CompiledLine> lines;
+        std::vector<ReplayLine> replayLines; // one per line
+        std::vector<ReplayAction> actions;  // of every line bound so far
     };
 
     struct LiveSteps;
@@ -206,18 +247,32 @@ private:
     bool waitForNextCycle(std::int64_t& cycleStart, std::int64_t scanEnd, std::uint64_t stopsAtStart);
     // Returns false when the run ends at once (a bad token).
     bool scan();
-    void evaluate(CompiledLine& line);
+    void evaluate(CompiledLine& line, std::uint8_t& driven);
     // The line's rule from its record, where no handler runs in its yields:
-    // the same steps, reads and drives as evaluate(), its yields passed on
-    // to the pump at once; what it drives is kept in the line as evaluate()
-    // keeps it.
-    void replay(CompiledLine& line);
+    // the same steps, reads and drives as evaluate(), its yields (and the
+    // `before` made ahead of them) passed on to the pump at once; what it
+    // drives is kept in the line as evaluate() keeps it.
+    // `eachStepLooks`: every step refreshes the calendar (see replay()).
+    void replay(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, bool eachStepLooks);
+    // Binds line i's record to the points (ReplayAction), once split.
+    void bindReplay(CompiledProgram& program, std::size_t i);
+    // Steps of a replayed rule where each looks at the clock, counted in
+    // `yields` as they are made.
+    void takeSteps(int steps, std::uint32_t& yields);
+    void driveOutputBit(std::uint8_t bit, bool value);
+    void traceDriven(int signal, bool value);
     bool get(const Token& t);
     void setOutput(const Token& t, bool value);
     // What a read or a drive of a converting number does, after its yield.
     bool readPoint(const Token& t);
     void drivePoint(const Token& t, bool value);
     bool readRealInput(const Token& t);
+    // Reads the status register; lights the input lamps and gives the
+    // input of `mask` when `shown`, else gives false.
+    bool readInputBit(std::uint8_t mask, bool shown);
+    // What driving a timer, counter, counter reset or message does (or any
+    // point but the sound), the trace aside.
+    void applyDrive(const Token& t, bool value);
     void driveRealOutput(int n, bool value);
     void logMessage(int k, bool value);
     void playSound(bool value);

@@ -1,8 +1,13 @@
-// Get and SetOutput: the only way a rule reads an input or drives an output.
+// Get and SetOutput: the only way a rule reads an input or drives an output;
+// the replay of recorded rules; the output byte on the lamps and the port.
 #include "base/input_pins.h"
 #include "controller.h"
+#include "point_map.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <bit>
 
 namespace zendrell {
 
@@ -46,18 +51,23 @@ bool Controller::get(const Token& t)
     return readRealInput(t);
 }
 
-[[gnu::always_inline]] inline bool Controller::readRealInput(const Token& t)
+[[gnu::always_inline]] inline bool Controller::readInputBit(std::uint8_t mask, bool shown)
 {
     const std::uint8_t status = services_.port.portIn(static_cast<std::uint16_t>(state_.portAddress + 1));
     state_.inputBits = decodeInputs(status, setup_.inputsActiveHigh);
     if (trace_) [[unlikely]]
         trace_->inputs(state_.inputBits);
-    // Only a one-character number text reads a real input ("01", "+1" and
-    // "41" read false and leave the lamps alone).
-    if (t.inputMask < 0)
+    if (!shown)
         return false;
     showInputLamps(state_.inputBits);
-    return (state_.inputBits & t.inputMask) != 0;
+    return (state_.inputBits & mask) != 0;
+}
+
+[[gnu::always_inline]] inline bool Controller::readRealInput(const Token& t)
+{
+    // Only a one-character number text reads a real input ("01", "+1" and
+    // "41" read false and leave the lamps alone).
+    return readInputBit(static_cast<std::uint8_t>(t.inputMask < 0 ? 0 : t.inputMask), t.inputMask >= 0);
 }
 
 std::optional<std::uint8_t> Controller::readInputsNow()
@@ -95,7 +105,6 @@ void Controller::setOutput(const Token& t, bool value)
 
 [[gnu::always_inline]] inline void Controller::drivePoint(const Token& t, bool value)
 {
-    const PointKind& p = t.point;
     // The points whose value is what the rule drives; the output byte, the
     // timers and the counters are traced where they change.
     if (trace_) [[unlikely]] {
@@ -103,6 +112,12 @@ void Controller::setOutput(const Token& t, bool value)
             if (const int s = DrivenTraceSignal[static_cast<std::size_t>(t.number)]; s >= 0)
                 trace_->set(s, value);
     }
+    applyDrive(t, value);
+}
+
+void Controller::applyDrive(const Token& t, bool value)
+{
+    const PointKind& p = t.point;
     switch (p.drive) {
     case PointDrive::Nothing:
         return;
@@ -129,10 +144,7 @@ void Controller::setOutput(const Token& t, bool value)
 
 void Controller::driveRealOutput(int n, bool value)
 {
-    const auto bit = static_cast<std::uint8_t>(1u << (n - 1));
-    std::uint8_t& byte = setup_.outputByte;
-    byte = value ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
-    showAndCommitOutputs(byte);
+    driveOutputBit(static_cast<std::uint8_t>(1u << (n - 1)), value);
 }
 
 void Controller::logMessage(int k, bool value)
@@ -172,38 +184,168 @@ void Controller::testPlay()
     services_.sound.playAsync(setup_.soundPath);
 }
 
-void Controller::replay(CompiledLine& line)
+void Controller::bindReplay(CompiledProgram& program, std::size_t i)
+{
+    const CompiledLine& source = program.lines[i];
+    const RecordedRule& rule = source.recorded;
+    ReplayLine& line = program.replayLines[i];
+    const std::uint64_t splitSteps = static_cast<std::uint64_t>(source.text.count(u' ')) + 1;
+    line.splitSteps = static_cast<std::uint32_t>(std::min<std::uint64_t>(splitSteps, NotReplayed));
+    line.yields = NotReplayed;
+    line.readsCalendar = false;
+    line.firstAction = static_cast<std::uint32_t>(program.actions.size());
+    line.actions = 0;
+    line.trailingSteps = 0;
+    const std::uint64_t yields = 1 + splitSteps + static_cast<std::uint64_t>(rule.steps + rule.accesses) + 1;
+    if (!rule.replayable || rule.trailingSteps > 255 || rule.actions.size() > UINT16_MAX || yields >= NotReplayed)
+        return;
+    for (const RecordedRule::Action& a : rule.actions) {
+        const Token& t = *a.token;
+        const PointKind& p = t.point;
+        ReplayAction b;
+        b.steps = a.steps;
+        b.readWhen = a.readWhen;
+        b.negate = a.negate;
+        b.token = &t;
+        if (a.op == RecordedRule::Op::Read) {
+            if (p.read == PointRead::RealInput) {
+                b.kind = t.inputMask < 0 ? ReplayAction::ReadInputUnshown : ReplayAction::ReadInput;
+                b.bit = static_cast<std::uint8_t>(t.inputMask < 0 ? 0 : t.inputMask);
+            } else if (p.read == PointRead::OutputValue) {
+                b.kind = ReplayAction::ReadValue;
+                b.value = &state_.outputValues[p.index];
+            } else {
+                b.kind = ReplayAction::ReadPoint;
+                line.readsCalendar = line.readsCalendar || p.read == PointRead::DateEvent || p.read == PointRead::DailyEvent;
+            }
+        } else {
+            if (t.number >= 0 && t.number < static_cast<std::int32_t>(DrivenTraceSignal.size()))
+                b.traceSignal = DrivenTraceSignal[static_cast<std::size_t>(t.number)];
+            switch (p.drive) {
+            case PointDrive::Nothing:
+                b.kind = ReplayAction::DriveNothing;
+                break;
+            case PointDrive::RealOutput:
+                b.kind = ReplayAction::DriveOutput;
+                b.bit = static_cast<std::uint8_t>(1u << (p.index - 1));
+                break;
+            case PointDrive::EchoedOutput:
+                b.kind = ReplayAction::DriveEchoedOutput;
+                b.bit = static_cast<std::uint8_t>(1u << (p.index - 1));
+                b.value = &state_.outputValues[p.index];
+                break;
+            case PointDrive::Latch:
+                b.kind = ReplayAction::DriveValue;
+                b.value = &state_.outputValues[p.index];
+                break;
+            default:
+                b.kind = ReplayAction::DrivePoint;
+                break;
+            }
+        }
+        program.actions.push_back(b);
+    }
+    line.actions = static_cast<std::uint16_t>(rule.actions.size());
+    line.trailingSteps = static_cast<std::uint8_t>(rule.trailingSteps);
+    line.yields = static_cast<std::uint32_t>(yields);
+}
+
+void Controller::takeSteps(int steps, std::uint32_t& yields)
+{
+    for (int s = 0; s < steps; ++s) {
+        ++yields;
+        ++steps_;
+        schedule_.refresh();
+    }
+}
+
+void Controller::traceDriven(int signal, bool value)
+{
+    trace_->set(signal, value);
+}
+
+void Controller::replay(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, bool eachStepLooks)
 {
     // As LiveSteps, without what cannot happen when no handler runs: the
     // scan is not halted, and every point converts. The yields made are
     // passed on however the rule ends (a calendar text that does not read
     // throws).
-    const RecordedRule& rule = line.recorded;
-    std::uint32_t yields = 0;
+    //
+    // The caller holds one tick reading (Clock::HeldTicks) for the rules it
+    // replays between two calls of the pump: their accesses count as made
+    // then, and their steps look at the calendar once, there. Where the
+    // quiet span holds then, no step of a rule that reads no calendar event
+    // could see a flag change, so none refreshes: the flags are brought up
+    // to date at the next step that looks, before anything can read them,
+    // as if the rules had run in less time than they took. The trace, which
+    // times the flags' changes, has every step look, as do a rule that
+    // reads an event and rules that start outside the span (a text that does
+    // not read throws at its first step, as ever).
+    eachStepLooks = eachStepLooks || line.readsCalendar;
+    std::uint32_t yields = before;
     try {
         state_.lineDone = false;
         bool v = true;
-        for (const RecordedRule::Action& a : rule.actions) {
-            switch (a.op) {
-            case RecordedRule::Op::Step:
-                ++yields;
-                ++steps_;
-                schedule_.refresh();
-                break;
-            case RecordedRule::Op::Read:
+        const ReplayAction* const first = program.actions.data() + line.firstAction;
+        for (const ReplayAction* p = first; p != first + line.actions; ++p) {
+            const ReplayAction& a = *p;
+            if (eachStepLooks) [[unlikely]] {
+                takeSteps(a.steps, yields);
+            } else {
+                yields += a.steps;
+                steps_ += a.steps;
+            }
+            if (a.reads()) {
                 // "v and N" reads N while v is on, "v or N" while it is off;
                 // otherwise v stays.
-                if (v == a.readWhen) {
-                    ++yields;
-                    v = readPoint(*a.token) != a.negate;
-                }
-                break;
-            case RecordedRule::Op::Drive:
+                if (v != a.readWhen)
+                    continue;
                 ++yields;
-                line.driven = v ? 2 : 1;
-                drivePoint(*a.token, v);
+                bool value;
+                switch (a.kind) {
+                case ReplayAction::ReadInput:
+                    value = readInputBit(a.bit, true);
+                    break;
+                case ReplayAction::ReadInputUnshown:
+                    value = readInputBit(0, false);
+                    break;
+                case ReplayAction::ReadValue:
+                    value = *a.value;
+                    break;
+                default:
+                    value = readPoint(*a.token);
+                    break;
+                }
+                v = value != a.negate;
+                continue;
+            }
+            ++yields;
+            line.driven = v ? 2 : 1;
+            if (trace_ && a.traceSignal >= 0) [[unlikely]]
+                traceDriven(a.traceSignal, v);
+            switch (a.kind) {
+            case ReplayAction::DriveOutput:
+                driveOutputBit(a.bit, v);
+                break;
+            case ReplayAction::DriveEchoedOutput:
+                *a.value = v;
+                driveOutputBit(a.bit, v);
+                break;
+            case ReplayAction::DriveValue:
+                *a.value = v;
+                break;
+            case ReplayAction::DriveNothing:
+                break;
+            default:
+                applyDrive(*a.token, v);
                 break;
             }
+        }
+        if (eachStepLooks) [[unlikely]] {
+            takeSteps(line.trailingSteps, yields);
+        } else {
+            yields += static_cast<std::uint32_t>(line.trailingSteps);
+            steps_ += static_cast<std::uint64_t>(line.trailingSteps);
         }
     } catch (...) {
         services_.pump.passed(yields);
@@ -211,6 +353,92 @@ void Controller::replay(CompiledLine& line)
     }
     services_.pump.passed(yields);
     state_.lineDone = true;
+}
+
+namespace {
+
+// The tester's texts of every byte, made once: a scan may commit a different
+// byte at every step, and a shared text costs no formatting nor allocation.
+struct ByteTexts {
+    std::array<QString, 256> decimal, hex;
+    ByteTexts()
+    {
+        for (int v = 0; v < 256; ++v) {
+            decimal[static_cast<std::size_t>(v)] = QString::number(v);
+            hex[static_cast<std::size_t>(v)] = QStringLiteral("%1").arg(v, 2, 16, QLatin1Char('0')).toUpper();
+        }
+    }
+};
+
+const ByteTexts& byteTexts()
+{
+    static const ByteTexts texts;
+    return texts;
+}
+
+} // namespace
+
+void Controller::showOutputLamps(std::uint8_t lamps)
+{
+    if (lamps == outputLamps_)
+        return;
+    outputLamps_ = lamps;
+    view_->outputLampsChanged(lamps);
+}
+
+void Controller::showTesterOutputLamps(std::uint8_t lamps)
+{
+    if (lamps == testerOutputLamps_)
+        return;
+    testerOutputLamps_ = lamps;
+    view_->testerOutputLampsChanged(lamps);
+}
+
+void Controller::showInputLamps(std::uint8_t lamps)
+{
+    if (lamps == inputLamps_)
+        return;
+    inputLamps_ = lamps;
+    view_->inputLampsChanged(lamps);
+}
+
+void Controller::driveOutputBit(std::uint8_t bit, bool value)
+{
+    std::uint8_t& byte = setup_.outputByte;
+    byte = value ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
+    showAndCommitOutputs(byte);
+}
+
+void Controller::showAndCommitOutputs(std::uint8_t value)
+{
+    // Bit 0 is the byte's first point.
+    for (unsigned bits = value; bits != 0; bits &= bits - 1) {
+        const int k = points::OutputByte.first + std::countr_zero(bits);
+        auto& toggle = state_.testerToggles[static_cast<std::size_t>(k)];
+        toggle = !toggle;
+    }
+    showOutputLamps(value);
+    showTesterOutputLamps(value);
+    commitOutputByte(value);
+}
+
+void Controller::commitOutputByte(std::uint8_t value)
+{
+    if (!setup_.outputsDisabled && state_.portSelected)
+        services_.port.portOut(state_.portAddress, value);
+    if (trace_) [[unlikely]]
+        trace_->outputs(value);
+    // Rewriting a field with its own text changes nothing; skip the text
+    // work when neither the byte nor the fields moved since the last write.
+    if (value == shownByte_ && testerDecimal_.revision() == shownDecimalRevision_
+        && testerHex_.revision() == shownHexRevision_)
+        return;
+    const ByteTexts& texts = byteTexts();
+    testerDecimal_.set(texts.decimal[value]);
+    testerHex_.set(texts.hex[value]);
+    shownByte_ = value;
+    shownDecimalRevision_ = testerDecimal_.revision();
+    shownHexRevision_ = testerHex_.revision();
 }
 
 } // namespace zendrell

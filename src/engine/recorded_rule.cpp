@@ -16,12 +16,18 @@ struct RecordingSteps {
     bool done() const { return lineDone; }
     void beginStep()
     {
-        r.actions.push_back({RecordedRule::Op::Step});
         ++r.steps;
+        ++r.trailingSteps;
     }
     void finish() { lineDone = true; }
     void note(RecordedRule::Action a)
     {
+        // Rules have at most MaxTokens tokens, so fewer steps than a byte holds;
+        // a record that did not would not be replayed.
+        if (r.trailingSteps > 255)
+            r.replayable = false;
+        a.steps = static_cast<std::uint8_t>(r.trailingSteps);
+        r.trailingSteps = 0;
         r.actions.push_back(a);
         ++r.accesses;
         if (!a.token->converts)
@@ -29,7 +35,7 @@ struct RecordingSteps {
     }
     bool read(bool when, bool negate, const Token& t)
     {
-        note({RecordedRule::Op::Read, when, negate, &t});
+        note({RecordedRule::Op::Read, 0, when, negate, &t});
         return true;
     }
     bool andInput(bool, const Token& t, std::size_t) { return read(true, false, t); }
@@ -38,7 +44,7 @@ struct RecordingSteps {
     bool orNotInput(bool, const Token& t, std::size_t) { return read(false, true, t); }
     void drive(const Token& t, std::size_t, bool)
     {
-        note({RecordedRule::Op::Drive, false, false, &t});
+        note({RecordedRule::Op::Drive, 0, false, false, &t});
         if (t.point.drive == PointDrive::Sound)
             r.replayable = false;
     }

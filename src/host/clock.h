@@ -40,6 +40,27 @@ public:
         return 0;
 #endif
     }
+    // The tick count for a check that a device makes at each access (is its
+    // periodic look due?): the reading held for a moment (HeldTicks), or
+    // ticks() outside one.
+    static std::uint64_t accessTicks()
+    {
+        const std::uint64_t held = heldTicks_;
+        return held != 0 ? held : ticks();
+    }
+    // One tick reading serves every access check made while it lives: the
+    // accesses of a rule that runs with no handler between them count as
+    // made at one moment, its start. Nests; a reading of 0 holds nothing.
+    class HeldTicks {
+    public:
+        explicit HeldTicks(std::uint64_t ticks) : outer_(heldTicks_) { heldTicks_ = ticks; }
+        ~HeldTicks() { heldTicks_ = outer_; }
+        HeldTicks(const HeldTicks&) = delete;
+        HeldTicks& operator=(const HeldTicks&) = delete;
+
+    private:
+        std::uint64_t outer_;
+    };
     // Ticks from now in which localMs() reads below `ms` and nothing else
     // changes, as when the clock is read at any of them; empty when that
     // cannot be known (no tick counter, the rate not measured, the bound
@@ -63,6 +84,9 @@ public:
     }
     static constexpr std::int64_t MsPerDay = 86'400'000;
     static constexpr std::int64_t UnixEpochJulianDay = 2'440'588;
+
+private:
+    static inline constinit thread_local std::uint64_t heldTicks_ = 0;
 };
 
 class SystemClock final : public Clock {

@@ -53,7 +53,7 @@ public:
     // file mapped and whole); the rest in inSlowly() and outSlowly().
     std::uint8_t in(int reg) override
     {
-        if (notDueTicks_.covers(Clock::ticks()) && map_) [[likely]] {
+        if (notDueTicks_.covers(Clock::accessTicks()) && map_) [[likely]] {
             const std::uint8_t b = map_[reg];
             // A file cut short reads 0 beyond its end, within the mapped
             // page: a status of 0 is taken only from a file that holds it.
@@ -71,7 +71,7 @@ public:
     {
         // The file holds it already: no write, so that a watcher of the file
         // (inotify) hears of each change, and only of changes.
-        if (notDueTicks_.covers(Clock::ticks()) && map_ && map_[reg] == value
+        if (notDueTicks_.covers(Clock::accessTicks()) && map_ && map_[reg] == value
             && !mapLost_.load(std::memory_order_relaxed)) [[likely]] {
             regs_[static_cast<std::size_t>(reg)] = value;
             return;
@@ -99,7 +99,7 @@ private:
     void checkWhenDue()
     {
         // Surely not due yet: the tick counter says so without a clock read.
-        if (notDueTicks_.covers(Clock::ticks())) [[likely]]
+        if (notDueTicks_.covers(Clock::accessTicks())) [[likely]]
             return;
         if (clock_.monotonicMs() >= nextCheckMs_)
             check();
