@@ -296,17 +296,7 @@ bool Controller::scan()
             if (i < end && pump.yieldsBeforeCall() > lines[i].yields) {
                 const std::uint64_t start = Clock::ticks();
                 const Clock::HeldTicks held(start);
-                const bool eachStepLooks = trace_ != nullptr || !schedule_.quietAt(start);
-                do {
-                    ReplayLine& line = lines[i];
-                    if (line.isRule) {
-                        replay(*prog, line, 1 + line.splitSteps, eachStepLooks);
-                        pump.passed(1);
-                    } else {
-                        pump.passed(line.yields);
-                    }
-                    ++i;
-                } while (i < end && pump.yieldsBeforeCall() > lines[i].yields);
+                i = replayLines(*prog, i, end, trace_ != nullptr || !schedule_.quietAt(start));
             }
             if (i == count)
                 break;
@@ -339,7 +329,7 @@ bool Controller::scan()
                     // the stop procedure cannot run in them.
                     const std::uint64_t start = Clock::ticks();
                     const Clock::HeldTicks held(start);
-                    replay(*prog, fast, fast.splitSteps, trace_ != nullptr || !schedule_.quietAt(start));
+                    replayLine(*prog, fast, fast.splitSteps, trace_ != nullptr || !schedule_.quietAt(start));
                     unchanged = pump.yieldsBeforeCall() > 1;
                     pump.yield();
                     continue;

@@ -254,12 +254,18 @@ private:
     // drives is kept in the line as evaluate() keeps it.
     // `eachStepLooks`: every step refreshes the calendar (see replay()).
     void replay(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, bool eachStepLooks);
+    void replayLine(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, bool eachStepLooks);
+    // Replays lines from `i` on (before `end`) while the pump passes all
+    // their yields, each passed on at once; returns the first line left.
+    std::size_t replayLines(CompiledProgram& program, std::size_t i, std::size_t end, bool eachStepLooks);
     // Binds line i's record to the points (ReplayAction), once split.
     void bindReplay(CompiledProgram& program, std::size_t i);
     // Steps of a replayed rule where each looks at the clock, counted in
     // `yields` as they are made.
     void takeSteps(int steps, std::uint32_t& yields);
     void driveOutputBit(std::uint8_t bit, bool value);
+    // Writes the byte into the tester's fields.
+    [[gnu::noinline, gnu::cold]] void showInTester(std::uint8_t value);
     void traceDriven(int signal, bool value);
     bool get(const Token& t);
     void setOutput(const Token& t, bool value);

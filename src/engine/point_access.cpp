@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
-#include <bit>
+#include <cstring>
 
 namespace zendrell {
 
@@ -264,7 +264,30 @@ void Controller::traceDriven(int signal, bool value)
     trace_->set(signal, value);
 }
 
-void Controller::replay(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, bool eachStepLooks)
+std::size_t Controller::replayLines(CompiledProgram& program, std::size_t i, std::size_t end, bool eachStepLooks)
+{
+    EventPump& pump = services_.pump;
+    std::vector<ReplayLine>& lines = program.replayLines;
+    do {
+        ReplayLine& line = lines[i];
+        if (line.isRule) {
+            replay(program, line, 1 + line.splitSteps, eachStepLooks);
+            pump.passed(1);
+        } else {
+            pump.passed(line.yields);
+        }
+        ++i;
+    } while (i < end && pump.yieldsBeforeCall() > lines[i].yields);
+    return i;
+}
+
+void Controller::replayLine(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, bool eachStepLooks)
+{
+    replay(program, line, before, eachStepLooks);
+}
+
+[[gnu::always_inline]] inline void Controller::replay(const CompiledProgram& program, ReplayLine& line,
+                                                      std::uint32_t before, bool eachStepLooks)
 {
     // As LiveSteps, without what cannot happen when no handler runs: the
     // scan is not halted, and every point converts. The yields made are
@@ -283,74 +306,85 @@ void Controller::replay(const CompiledProgram& program, ReplayLine& line, std::u
     // not read throws at its first step, as ever).
     eachStepLooks = eachStepLooks || line.readsCalendar;
     std::uint32_t yields = before;
+    std::uint32_t steps = 0; // taken without a look, added to steps_ at the end
     try {
         state_.lineDone = false;
         bool v = true;
         const ReplayAction* const first = program.actions.data() + line.firstAction;
-        for (const ReplayAction* p = first; p != first + line.actions; ++p) {
+        const ReplayAction* const last = first + line.actions;
+        for (const ReplayAction* p = first; p != last; ++p) {
             const ReplayAction& a = *p;
             if (eachStepLooks) [[unlikely]] {
                 takeSteps(a.steps, yields);
             } else {
                 yields += a.steps;
-                steps_ += a.steps;
+                steps += a.steps;
             }
-            if (a.reads()) {
-                // "v and N" reads N while v is on, "v or N" while it is off;
-                // otherwise v stays.
-                if (v != a.readWhen)
-                    continue;
-                ++yields;
-                bool value;
-                switch (a.kind) {
-                case ReplayAction::ReadInput:
-                    value = readInputBit(a.bit, true);
-                    break;
-                case ReplayAction::ReadInputUnshown:
-                    value = readInputBit(0, false);
-                    break;
-                case ReplayAction::ReadValue:
-                    value = *a.value;
-                    break;
-                default:
-                    value = readPoint(*a.token);
-                    break;
-                }
-                v = value != a.negate;
-                continue;
-            }
-            ++yields;
-            line.driven = v ? 2 : 1;
-            if (trace_ && a.traceSignal >= 0) [[unlikely]]
-                traceDriven(a.traceSignal, v);
+            // "v and N" reads N while v is on, "v or N" while it is off;
+            // otherwise v stays.
+            const bool reads = v == a.readWhen;
             switch (a.kind) {
-            case ReplayAction::DriveOutput:
-                driveOutputBit(a.bit, v);
+            case ReplayAction::ReadInput:
+                if (reads) {
+                    ++yields;
+                    v = readInputBit(a.bit, true) != a.negate;
+                }
                 break;
-            case ReplayAction::DriveEchoedOutput:
-                *a.value = v;
-                driveOutputBit(a.bit, v);
+            case ReplayAction::ReadInputUnshown:
+                if (reads) {
+                    ++yields;
+                    v = readInputBit(0, false) != a.negate;
+                }
                 break;
-            case ReplayAction::DriveValue:
-                *a.value = v;
+            case ReplayAction::ReadValue:
+                if (reads) {
+                    ++yields;
+                    v = *a.value != a.negate;
+                }
                 break;
-            case ReplayAction::DriveNothing:
+            case ReplayAction::ReadPoint:
+                if (reads) {
+                    ++yields;
+                    v = readPoint(*a.token) != a.negate;
+                }
                 break;
             default:
-                applyDrive(*a.token, v);
+                ++yields;
+                line.driven = v ? 2 : 1;
+                if (trace_ && a.traceSignal >= 0) [[unlikely]]
+                    traceDriven(a.traceSignal, v);
+                switch (a.kind) {
+                case ReplayAction::DriveOutput:
+                    driveOutputBit(a.bit, v);
+                    break;
+                case ReplayAction::DriveEchoedOutput:
+                    *a.value = v;
+                    driveOutputBit(a.bit, v);
+                    break;
+                case ReplayAction::DriveValue:
+                    *a.value = v;
+                    break;
+                case ReplayAction::DriveNothing:
+                    break;
+                default:
+                    applyDrive(*a.token, v);
+                    break;
+                }
                 break;
             }
         }
         if (eachStepLooks) [[unlikely]] {
             takeSteps(line.trailingSteps, yields);
         } else {
-            yields += static_cast<std::uint32_t>(line.trailingSteps);
-            steps_ += static_cast<std::uint64_t>(line.trailingSteps);
+            yields += line.trailingSteps;
+            steps += line.trailingSteps;
         }
     } catch (...) {
+        steps_ += steps;
         services_.pump.passed(yields);
         throw;
     }
+    steps_ += steps;
     services_.pump.passed(yields);
     state_.lineDone = true;
 }
@@ -380,7 +414,7 @@ const ByteTexts& byteTexts()
 
 void Controller::showOutputLamps(std::uint8_t lamps)
 {
-    if (lamps == outputLamps_)
+    if (lamps == outputLamps_) [[likely]]
         return;
     outputLamps_ = lamps;
     view_->outputLampsChanged(lamps);
@@ -388,7 +422,7 @@ void Controller::showOutputLamps(std::uint8_t lamps)
 
 void Controller::showTesterOutputLamps(std::uint8_t lamps)
 {
-    if (lamps == testerOutputLamps_)
+    if (lamps == testerOutputLamps_) [[likely]]
         return;
     testerOutputLamps_ = lamps;
     view_->testerOutputLampsChanged(lamps);
@@ -396,27 +430,44 @@ void Controller::showTesterOutputLamps(std::uint8_t lamps)
 
 void Controller::showInputLamps(std::uint8_t lamps)
 {
-    if (lamps == inputLamps_)
+    if (lamps == inputLamps_) [[likely]]
         return;
     inputLamps_ = lamps;
     view_->inputLampsChanged(lamps);
 }
 
-void Controller::driveOutputBit(std::uint8_t bit, bool value)
+[[gnu::always_inline]] inline void Controller::driveOutputBit(std::uint8_t bit, bool value)
 {
     std::uint8_t& byte = setup_.outputByte;
     byte = value ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
     showAndCommitOutputs(byte);
 }
 
+namespace {
+
+// Byte k - 1 of entry v is bit k - 1 of v: the toggles of the byte's set bits
+// flip with one exclusive or.
+constexpr std::array<std::uint64_t, 256> BitsAsBytes = [] {
+    std::array<std::uint64_t, 256> table{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned k = 0; k < 8; ++k)
+            if (v & (1u << k))
+                table[v] |= std::uint64_t{1} << (8 * k);
+    return table;
+}();
+
+} // namespace
+
 void Controller::showAndCommitOutputs(std::uint8_t value)
 {
-    // Bit 0 is the byte's first point.
-    for (unsigned bits = value; bits != 0; bits &= bits - 1) {
-        const int k = points::OutputByte.first + std::countr_zero(bits);
-        auto& toggle = state_.testerToggles[static_cast<std::size_t>(k)];
-        toggle = !toggle;
-    }
+    // Bit 0 is the byte's first point: the toggles of points 1-8 flip where
+    // the byte has a bit set.
+    static_assert(points::OutputByte.first == 1 && sizeof(bool) == 1);
+    bool* const toggles = state_.testerToggles.data() + points::OutputByte.first;
+    std::uint64_t flipped;
+    std::memcpy(&flipped, toggles, sizeof flipped);
+    flipped ^= BitsAsBytes[value];
+    std::memcpy(toggles, &flipped, sizeof flipped);
     showOutputLamps(value);
     showTesterOutputLamps(value);
     commitOutputByte(value);
@@ -431,8 +482,13 @@ void Controller::commitOutputByte(std::uint8_t value)
     // Rewriting a field with its own text changes nothing; skip the text
     // work when neither the byte nor the fields moved since the last write.
     if (value == shownByte_ && testerDecimal_.revision() == shownDecimalRevision_
-        && testerHex_.revision() == shownHexRevision_)
+        && testerHex_.revision() == shownHexRevision_) [[likely]]
         return;
+    showInTester(value);
+}
+
+void Controller::showInTester(std::uint8_t value)
+{
     const ByteTexts& texts = byteTexts();
     testerDecimal_.set(texts.decimal[value]);
     testerHex_.set(texts.hex[value]);

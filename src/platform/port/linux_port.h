@@ -43,23 +43,23 @@ public:
     std::uint8_t portIn(std::uint16_t address) override
     {
         const auto reg = static_cast<std::uint16_t>(address - base_);
-        if (reg < 3 && backend_) {
-            // The simulated port's access is inline: no second call.
-            if (backend_ == simulated_)
-                return simulated_->in(reg);
+        // The simulated port's access is inline: no second call.
+        if (simulated_ && reg < 3) [[likely]]
+            return simulated_->in(reg);
+        if (reg < 3 && backend_)
             return backend_->in(reg);
-        }
         return elsewhereIn(address);
     }
 
     void portOut(std::uint16_t address, std::uint8_t value) override
     {
         const auto reg = static_cast<std::uint16_t>(address - base_);
+        if (simulated_ && reg < 3) [[likely]] {
+            simulated_->out(reg, value);
+            return;
+        }
         if (reg < 3 && backend_) {
-            if (backend_ == simulated_)
-                simulated_->out(reg, value);
-            else
-                backend_->out(reg, value);
+            backend_->out(reg, value);
             return;
         }
         elsewhereOut(address, value);

@@ -103,6 +103,15 @@ std::uint8_t SimulatedPort::inSlowly(int reg)
     return readAfterTrouble(reg);
 }
 
+std::uint8_t SimulatedPort::inMapped(int reg, std::uint8_t b)
+{
+    if (!mapLost_.load(std::memory_order_relaxed) && (b != 0 || reg != StatusRegister || fileHolds(reg))) {
+        regs_[static_cast<std::size_t>(reg)] = b;
+        return b;
+    }
+    return readAfterTrouble(reg);
+}
+
 void SimulatedPort::outSlowly(int reg, std::uint8_t value)
 {
     checkWhenDue();

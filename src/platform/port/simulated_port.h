@@ -56,13 +56,12 @@ public:
         if (notDueTicks_.covers(Clock::accessTicks()) && map_) [[likely]] {
             const std::uint8_t b = map_[reg];
             // A file cut short reads 0 beyond its end, within the mapped
-            // page: a status of 0 is taken only from a file that holds it.
-            if (!mapLost_.load(std::memory_order_relaxed)
-                && (b != 0 || reg != StatusRegister || fileHolds(reg))) [[likely]] {
+            // page: a 0 is looked into out of line (inMapped).
+            if (b != 0 && !mapLost_.load(std::memory_order_relaxed)) [[likely]] {
                 regs_[static_cast<std::size_t>(reg)] = b;
                 return b;
             }
-            return readAfterTrouble(reg);
+            return inMapped(reg, b);
         }
         return inSlowly(reg);
     }
@@ -95,6 +94,9 @@ private:
     void check();
     // An access as it is in full, the check first when it is due.
     std::uint8_t inSlowly(int reg);
+    // A 0 read from the mapped file, or a read after the mapping was lost:
+    // a status of 0 is taken only from a file that holds it.
+    std::uint8_t inMapped(int reg, std::uint8_t b);
     void outSlowly(int reg, std::uint8_t value);
     void checkWhenDue()
     {
