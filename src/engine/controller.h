@@ -264,6 +264,9 @@ private:
     // `yields` as they are made.
     void takeSteps(int steps, std::uint32_t& yields);
     void driveOutputBit(std::uint8_t bit, bool value);
+    // showAndCommitOutputs() and commitOutputByte() where a rule drives.
+    void showAndCommit(std::uint8_t value);
+    void commit(std::uint8_t value);
     // Writes the byte into the tester's fields.
     [[gnu::noinline, gnu::cold]] void showInTester(std::uint8_t value);
     void traceDriven(int signal, bool value);

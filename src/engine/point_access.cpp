@@ -59,7 +59,8 @@ bool Controller::get(const Token& t)
         trace_->inputs(state_.inputBits);
     if (!shown)
         return false;
-    showInputLamps(state_.inputBits);
+    if (state_.inputBits != inputLamps_) [[unlikely]]
+        showInputLamps(state_.inputBits);
     return (state_.inputBits & mask) != 0;
 }
 
@@ -440,7 +441,7 @@ void Controller::showInputLamps(std::uint8_t lamps)
 {
     std::uint8_t& byte = setup_.outputByte;
     byte = value ? static_cast<std::uint8_t>(byte | bit) : static_cast<std::uint8_t>(byte & ~bit);
-    showAndCommitOutputs(byte);
+    showAndCommit(byte);
 }
 
 namespace {
@@ -460,6 +461,16 @@ constexpr std::array<std::uint64_t, 256> BitsAsBytes = [] {
 
 void Controller::showAndCommitOutputs(std::uint8_t value)
 {
+    showAndCommit(value);
+}
+
+void Controller::commitOutputByte(std::uint8_t value)
+{
+    commit(value);
+}
+
+[[gnu::always_inline]] inline void Controller::showAndCommit(std::uint8_t value)
+{
     // Bit 0 is the byte's first point: the toggles of points 1-8 flip where
     // the byte has a bit set.
     static_assert(points::OutputByte.first == 1 && sizeof(bool) == 1);
@@ -468,23 +479,25 @@ void Controller::showAndCommitOutputs(std::uint8_t value)
     std::memcpy(&flipped, toggles, sizeof flipped);
     flipped ^= BitsAsBytes[value];
     std::memcpy(toggles, &flipped, sizeof flipped);
-    showOutputLamps(value);
-    showTesterOutputLamps(value);
-    commitOutputByte(value);
+    if (value != outputLamps_ || value != testerOutputLamps_) [[unlikely]] {
+        showOutputLamps(value);
+        showTesterOutputLamps(value);
+    }
+    commit(value);
 }
 
-void Controller::commitOutputByte(std::uint8_t value)
+[[gnu::always_inline]] inline void Controller::commit(std::uint8_t value)
 {
-    if (!setup_.outputsDisabled && state_.portSelected)
+    if (!setup_.outputsDisabled && state_.portSelected) [[likely]]
         services_.port.portOut(state_.portAddress, value);
     if (trace_) [[unlikely]]
         trace_->outputs(value);
     // Rewriting a field with its own text changes nothing; skip the text
     // work when neither the byte nor the fields moved since the last write.
-    if (value == shownByte_ && testerDecimal_.revision() == shownDecimalRevision_
-        && testerHex_.revision() == shownHexRevision_) [[likely]]
-        return;
-    showInTester(value);
+    const bool shown = (value == shownByte_) & (testerDecimal_.revision() == shownDecimalRevision_)
+                       & (testerHex_.revision() == shownHexRevision_);
+    if (!shown) [[unlikely]]
+        showInTester(value);
 }
 
 void Controller::showInTester(std::uint8_t value)

@@ -2,6 +2,7 @@
 // looks at each: the lines between its calls are replayed with their yields
 // passed on at once, and nothing at a call can tell.
 #include "support/rig.h"
+#include "trace/trace_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +67,14 @@ QString seenAt(Rig& rig, const QString& n)
 constexpr long ActEvery = 37 * 8;
 
 // Runs the program with the pump called at every `every`-th yield (a
-// divisor of ActEvery), stopped at its 600th act.
-QStringList runCalledEvery(std::uint32_t every)
+// divisor of ActEvery), stopped at its 600th act; `traced`: with a trace,
+// whose changes end the list.
+QStringList runCalledEvery(std::uint32_t every, bool traced = false)
 {
     Rig rig;
+    TraceRecorder trace(rig.clock, 1 << 16);
+    if (traced)
+        rig.controller.setTrace(&trace);
     rig.setup.messages[1].set(QStringLiteral("Door open"));
     rig.setup.messages[2].set(QStringLiteral("Again"));
     rig.setup.timerPresets[1].set(QStringLiteral("20"));
@@ -93,6 +98,12 @@ QStringList runCalledEvery(std::uint32_t every)
     };
     rig.run(Program, 0);
     seen << seenAt(rig, QStringLiteral("end"));
+    if (traced) {
+        QStringList changes;
+        for (std::uint64_t n = trace.begin(); n != trace.end(); ++n)
+            changes << QStringLiteral("%1 %2=%3").arg(trace.at(n).timeNs).arg(trace.at(n).signal).arg(trace.at(n).value);
+        seen << changes.join(u',');
+    }
     return seen;
 }
 
@@ -105,5 +116,17 @@ TEST(PassedYields, APumpCalledAtSomeYieldsSeesWhatOneCalledAtEachSees)
     for (std::uint32_t every : {2u, 37u, 74u, 37u * 8u}) {
         SCOPED_TRACE(every);
         EXPECT_EQ(runCalledEvery(every), atEach);
+    }
+}
+
+TEST(PassedYields, ATracedRunIsTheSameAtSomeYieldsAndRecordsTheSameChanges)
+{
+    const QStringList atEach = runCalledEvery(1, true);
+    ASSERT_EQ(atEach.size(), 602);
+    EXPECT_GT(atEach.last().count(u','), 1000) << "the trace records the run";
+    EXPECT_EQ(atEach.mid(0, 601), runCalledEvery(1));
+    for (std::uint32_t every : {2u, 37u, 37u * 8u}) {
+        SCOPED_TRACE(every);
+        EXPECT_EQ(runCalledEvery(every, true), atEach);
     }
 }
