@@ -6,7 +6,6 @@
 
 #include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -58,23 +57,105 @@ QByteArray answerFrame(const ModbusFrame& request, const ModbusPdu& answer)
     return out;
 }
 
-// Sends an answer. While nothing waits in the socket's own buffer it goes
-// straight to the system, as much as it takes at once: through the buffer it
-// would switch the socket's write watch on and off, two wake-ups of the event
-// loop for each answer. What the system does not take, or an error, goes
-// through the buffer, which then sends in order and reports the error.
-void sendAnswer(QTcpSocket& socket, const QByteArray& frame)
-{
-    qsizetype sent = 0;
-    if (socket.bytesToWrite() == 0 && socket.state() == QAbstractSocket::ConnectedState) {
-        const ssize_t n = ::send(static_cast<int>(socket.socketDescriptor()), frame.constData(),
-                                 static_cast<std::size_t>(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0)
-            sent = n;
+// A client's connection on its own descriptor, read with recv() when it is
+// readable and written with send() at once: a request costs the wait, one
+// read and one write. What the system does not take at once waits here, sent
+// in order when the socket can take more.
+class Connection {
+public:
+    explicit Connection(int descriptor)
+        : fd_(descriptor),
+          readable_(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read)),
+          writable_(std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Write))
+    {
+        writable_->setEnabled(false);
     }
-    if (sent < frame.size())
-        socket.write(frame.constData() + sent, frame.size() - sent);
-}
+    ~Connection() { close(); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QSocketNotifier& readable() { return *readable_; }
+    QSocketNotifier& writable() { return *writable_; }
+    bool open() const { return fd_ >= 0; }
+    qsizetype pending() const { return pending_.size(); }
+
+    // Up to `size` bytes: > 0 read, 0 nothing now, -1 closed or broken.
+    qsizetype receive(char* to, qsizetype size)
+    {
+        for (;;) {
+            const ssize_t n = ::recv(fd_, to, static_cast<std::size_t>(size), MSG_DONTWAIT);
+            if (n > 0)
+                return n;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return 0;
+            return -1;
+        }
+    }
+
+    // Sends what waits, then `frame`; false when the connection broke.
+    bool send(const char* data, qsizetype size)
+    {
+        if (pending_.isEmpty()) {
+            const qsizetype sent = sendNow(data, size);
+            if (sent < 0)
+                return false;
+            data += sent;
+            size -= sent;
+        }
+        if (size > 0) {
+            pending_.append(data, size);
+            writable_->setEnabled(true);
+        }
+        return true;
+    }
+
+    // The socket can take more: sends what waits. -1 broken, else the bytes sent.
+    qsizetype sendPending()
+    {
+        const qsizetype sent = sendNow(pending_.constData(), pending_.size());
+        if (sent < 0)
+            return -1;
+        pending_.remove(0, sent);
+        writable_->setEnabled(!pending_.isEmpty());
+        return sent;
+    }
+
+    void close()
+    {
+        if (fd_ < 0)
+            return;
+        readable_->setEnabled(false);
+        writable_->setEnabled(false);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    qsizetype sendNow(const char* data, qsizetype size)
+    {
+        qsizetype sent = 0;
+        while (sent < size) {
+            const ssize_t n = ::send(fd_, data + sent, static_cast<std::size_t>(size - sent), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += n;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            return -1;
+        }
+        return sent;
+    }
+
+    int fd_;
+    std::unique_ptr<QSocketNotifier> readable_;
+    std::unique_ptr<QSocketNotifier> writable_;
+    QByteArray pending_;
+};
 
 } // namespace
 
@@ -92,11 +173,8 @@ public:
 
     ~Impl()
     {
-        std::vector<QTcpSocket*> sockets;
-        for (const auto& [socket, client] : clients_)
-            sockets.push_back(socket);
-        for (QTcpSocket* socket : sockets)
-            drop(socket);
+        while (!clients_.empty())
+            drop(clients_.begin()->first);
         server_.close();
     }
 
@@ -141,9 +219,9 @@ public:
     int clientCount() const { return static_cast<int>(clients_.size()); }
 
 private:
-    // Bytes of one client read in one pass: two of the largest requests. The
-    // socket reads no more from the system until they are taken, so a client
-    // that is not being read waits in the system's buffers, not in ours.
+    // Bytes of one client read at once: two of the largest requests. No more
+    // are read from the system until they are answered, so a client that is
+    // not being read waits in the system's buffers, not in ours.
     static constexpr qint64 ReadLimit = 2 * (ModbusFrameReader::HeaderSize - 1 + ModbusFrameReader::MaxLength);
     // Answers waiting to be sent to one client: a few of the largest. Past
     // this its requests are not read until it has read its answers.
@@ -157,6 +235,7 @@ private:
     static constexpr int LastAcceptRetryMs = 1000;
 
     struct Client {
+        std::unique_ptr<Connection> connection;
         ModbusFrameReader reader;
         // When it last asked or read (a count of the server's events), and
         // whether it ever sent a complete request: who makes way for a new
@@ -191,28 +270,24 @@ private:
                 acceptAgain_->setEnabled(true);
                 return;
             }
-            auto* socket = new QTcpSocket(&server_);
-            if (!socket->setSocketDescriptor(descriptor)) {
-                ::close(descriptor);
-                delete socket;
-                continue;
-            }
             if (clientCount() >= MaxClients)
                 makeWay();
-            socket->setReadBufferSize(ReadLimit);
             auto client = std::make_unique<Client>();
-            client->idle = timers_.createTimer([this, socket] { drop(socket); });
+            Client* const c = client.get();
+            client->connection = std::make_unique<Connection>(descriptor);
+            client->idle = timers_.createTimer([this, c] { drop(c); });
             client->idle->setInterval(options_.idleSeconds * 1000);
             client->idle->setEnabled(true);
-            client->stuck = timers_.createTimer([this, socket] { drop(socket); });
+            client->stuck = timers_.createTimer([this, c] { drop(c); });
             client->stuck->setInterval(StuckMs);
-            QObject::connect(socket, &QTcpSocket::readyRead, &server_, [this, socket] { serve(socket); });
-            QObject::connect(socket, &QTcpSocket::bytesWritten, &server_, [this, socket] { answersLeft(socket); });
-            QObject::connect(socket, &QTcpSocket::disconnected, &server_, [this, socket] { drop(socket); });
+            QObject::connect(&client->connection->readable(), &QSocketNotifier::activated, &server_,
+                             [this, c] { serve(c); });
+            QObject::connect(&client->connection->writable(), &QSocketNotifier::activated, &server_,
+                             [this, c] { answersLeft(c); });
             client->lastActive = ++activity_;
-            clients_[socket] = std::move(client);
+            clients_[c] = std::move(client);
             // Bytes that came with the connection.
-            serve(socket);
+            serve(c);
         }
     }
 
@@ -221,99 +296,100 @@ private:
     // active. Clients that are idle can never lock the others out.
     void makeWay()
     {
-        QTcpSocket* leaving = nullptr;
-        const Client* chosen = nullptr;
-        for (const auto& [socket, client] : clients_) {
-            const bool before = !chosen || (client->spoken == chosen->spoken ? client->lastActive < chosen->lastActive
-                                                                             : !client->spoken);
-            if (before) {
-                leaving = socket;
-                chosen = client.get();
-            }
+        Client* leaving = nullptr;
+        for (const auto& [c, client] : clients_) {
+            const bool before = !leaving || (client->spoken == leaving->spoken ? client->lastActive < leaving->lastActive
+                                                                               : !client->spoken);
+            if (before)
+                leaving = c;
         }
         if (leaving)
             drop(leaving);
     }
 
     // Answers what the client asked while its answers fit, reading more of
-    // its requests only once those read before are answered.
-    void serve(QTcpSocket* socket)
+    // its requests only once those read before are answered. A read that
+    // fills no whole buffer took all there was: the next comes when the
+    // connection is readable again.
+    void serve(Client* c)
     {
-        const auto it = clients_.find(socket);
-        if (it == clients_.end() || it->second->serving)
+        const auto it = clients_.find(c);
+        if (it == clients_.end() || c->serving)
             return;
-        Client& client = *it->second;
-        // A flush below reports the bytes written at once: no second pass
-        // from inside this one (this one goes on instead).
+        Client& client = *c;
+        Connection& connection = *client.connection;
         client.serving = true;
-        for (;;) {
-            bool answered = false;
-            while (socket->bytesToWrite() < OutputLimit) {
-                if (client.requests.empty()) {
-                    const QByteArray bytes = socket->read(ReadLimit);
-                    if (bytes.isEmpty())
-                        break;
-                    if (!client.reader.take(bytes)) {
-                        client.serving = false;
-                        return drop(socket);
-                    }
-                    for (ModbusFrame& f : client.reader.takeFrames())
-                        client.requests.push_back(std::move(f));
-                    continue;
+        bool readAll = false;
+        bool broken = false;
+        while (connection.pending() < OutputLimit) {
+            if (client.requests.empty()) {
+                if (readAll)
+                    break;
+                char bytes[ReadLimit];
+                const qsizetype got = connection.receive(bytes, ReadLimit);
+                if (got == 0)
+                    break;
+                if (got < 0 || !client.reader.take(QByteArray(bytes, got))) {
+                    broken = true;
+                    break;
                 }
-                const ModbusFrame request = std::move(client.requests.front());
-                client.requests.pop_front();
-                sendAnswer(*socket, answerFrame(request, answerModbusRequest(map_, request.pdu)));
-                answered = true;
-                // A complete request: the client is alive.
-                client.idle->setInterval(options_.idleSeconds * 1000);
-                client.lastActive = ++activity_;
-                client.spoken = true;
+                readAll = got < ReadLimit;
+                for (ModbusFrame& f : client.reader.takeFrames())
+                    client.requests.push_back(std::move(f));
+                continue;
             }
-            // Sent at once rather than at the next pass of the event loop,
-            // which during a scan comes only every half millisecond.
-            if (!answered || socket->state() != QAbstractSocket::ConnectedState)
+            const ModbusFrame request = std::move(client.requests.front());
+            client.requests.pop_front();
+            const QByteArray answer = answerFrame(request, answerModbusRequest(map_, request.pdu));
+            if (!connection.send(answer.constData(), answer.size())) {
+                broken = true;
                 break;
-            socket->flush();
-            // A connection found closed while flushing is dropped by then.
-            if (!clients_.contains(socket))
-                return;
-            const bool more = !client.requests.empty() || socket->bytesAvailable() > 0;
-            if (socket->bytesToWrite() >= OutputLimit || !more)
-                break;
+            }
+            // A complete request: the client is alive.
+            client.idle->setInterval(options_.idleSeconds * 1000);
+            client.lastActive = ++activity_;
+            client.spoken = true;
         }
-        // Blocked on answers it does not read: it has a while to read them.
-        client.stuck->setEnabled(socket->bytesToWrite() >= OutputLimit);
         client.serving = false;
+        if (broken)
+            return drop(c);
+        // Blocked on answers it does not read: its requests wait in the
+        // system, and it has a while to read its answers.
+        const bool blocked = connection.pending() >= OutputLimit;
+        connection.readable().setEnabled(!blocked);
+        client.stuck->setEnabled(blocked);
     }
 
-    // Some answers left: the client reads; serve what waits.
-    void answersLeft(QTcpSocket* socket)
+    // The connection can take more: what waits goes, and once some of it
+    // went the client reads; serve what waits.
+    void answersLeft(Client* c)
     {
-        const auto it = clients_.find(socket);
-        if (it == clients_.end())
+        if (!clients_.contains(c))
             return;
-        it->second->stuck->setInterval(StuckMs);
-        it->second->idle->setInterval(options_.idleSeconds * 1000);
-        it->second->lastActive = ++activity_;
-        serve(socket);
+        const qsizetype sent = c->connection->sendPending();
+        if (sent < 0)
+            return drop(c);
+        if (sent == 0)
+            return;
+        c->stuck->setInterval(StuckMs);
+        c->idle->setInterval(options_.idleSeconds * 1000);
+        c->lastActive = ++activity_;
+        serve(c);
     }
 
-    // The client no longer counts; its socket goes once the handler that
-    // dropped it has returned, and its parts at the next connection, as a
-    // timer of theirs may be ticking now.
-    void drop(QTcpSocket* socket)
+    // The client no longer counts; its connection closes at once, its parts
+    // go at the next connection, as a handler or timer of theirs may be
+    // running now.
+    void drop(Client* c)
     {
-        const auto it = clients_.find(socket);
+        const auto it = clients_.find(c);
         if (it == clients_.end())
             return;
-        it->second->idle->setEnabled(false);
-        it->second->stuck->setEnabled(false);
+        c->idle->setEnabled(false);
+        c->stuck->setEnabled(false);
+        c->connection->close();
         retired_.push_back(std::move(it->second));
         clients_.erase(it);
-        QObject::disconnect(socket, nullptr, &server_, nullptr);
-        socket->abort();
-        socket->deleteLater();
     }
 
     TimerService& timers_;
@@ -321,7 +397,7 @@ private:
     ModbusMap map_;
     std::optional<ModbusEndpoint> bound_;
     QString failure_;
-    std::map<QTcpSocket*, std::unique_ptr<Client>> clients_;
+    std::map<Client*, std::unique_ptr<Client>> clients_;
     std::vector<std::unique_ptr<Client>> retired_;
     std::uint64_t activity_ = 0;
     std::unique_ptr<IntervalTimer> acceptAgain_;
