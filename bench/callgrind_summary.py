@@ -89,8 +89,13 @@ def main():
         print(f"instructions per rule ({a.per} / {a.units}): {scan / cycles / a.units:,.1f}")
     else:
         print(f"no calls to {a.per} in the dump")
+    # A function's cold part (code the compiler moved out of the way) and
+    # its recursion levels count as the function.
+    own = collections.Counter()
+    for f, c in self_cost.items():
+        own[re.sub(r"( \[clone \.cold\])?('\d+)?$", "", f)] += c
     print(f"top {a.top} functions by their own instructions:")
-    for f, c in self_cost.most_common(a.top):
+    for f, c in own.most_common(a.top):
         print(f"  {100.0 * c / total:5.1f}%  {c / max(cycles, 1):10,.0f}/cycle  {f}")
 
 
