@@ -216,6 +216,7 @@ private:
         std::uint32_t firstAction = 0; // in CompiledProgram::actions
         std::uint16_t actions = 0;
         std::uint8_t trailingSteps = 0; // steps after the last action
+        std::uint16_t steps = 0;        // all its steps
         // It reads a calendar event: its steps see the clock as it moves.
         bool readsCalendar = false;
         bool isRule = false;
@@ -276,9 +277,18 @@ private:
     bool readPoint(const Token& t);
     void drivePoint(const Token& t, bool value);
     bool readRealInput(const Token& t);
+    // Where a rule reads the real inputs, taken once for many reads.
+    struct ReadPort {
+        PortIo& io;
+        std::uint16_t statusAddress;
+        bool activeHigh; // the input sense
+    };
     // Reads the status register; lights the input lamps and gives the
     // input of `mask` when `shown`, else gives false.
-    bool readInputBit(std::uint8_t mask, bool shown);
+    bool readInputBit(ReadPort port, std::uint8_t mask, bool shown);
+    // replay(), its steps looking at the calendar or not.
+    template <bool EachStepLooks>
+    [[gnu::always_inline]] void replayRule(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, ReadPort port);
     // What driving a timer, counter, counter reset or message does (or any
     // point but the sound), the trace aside.
     void applyDrive(const Token& t, bool value);

@@ -51,10 +51,10 @@ bool Controller::get(const Token& t)
     return readRealInput(t);
 }
 
-[[gnu::always_inline]] inline bool Controller::readInputBit(std::uint8_t mask, bool shown)
+[[gnu::always_inline]] inline bool Controller::readInputBit(ReadPort port, std::uint8_t mask, bool shown)
 {
-    const std::uint8_t status = services_.port.portIn(static_cast<std::uint16_t>(state_.portAddress + 1));
-    state_.inputBits = decodeInputs(status, setup_.inputsActiveHigh);
+    const std::uint8_t status = port.io.portIn(port.statusAddress);
+    state_.inputBits = decodeInputs(status, port.activeHigh);
     if (trace_) [[unlikely]]
         trace_->inputs(state_.inputBits);
     if (!shown)
@@ -68,7 +68,8 @@ bool Controller::get(const Token& t)
 {
     // Only a one-character number text reads a real input ("01", "+1" and
     // "41" read false and leave the lamps alone).
-    return readInputBit(static_cast<std::uint8_t>(t.inputMask < 0 ? 0 : t.inputMask), t.inputMask >= 0);
+    const ReadPort port{services_.port, static_cast<std::uint16_t>(state_.portAddress + 1), setup_.inputsActiveHigh};
+    return readInputBit(port, static_cast<std::uint8_t>(t.inputMask < 0 ? 0 : t.inputMask), t.inputMask >= 0);
 }
 
 std::optional<std::uint8_t> Controller::readInputsNow()
@@ -198,7 +199,13 @@ void Controller::bindReplay(CompiledProgram& program, std::size_t i)
     line.actions = 0;
     line.trailingSteps = 0;
     const std::uint64_t yields = 1 + splitSteps + static_cast<std::uint64_t>(rule.steps + rule.accesses) + 1;
-    if (!rule.replayable || rule.trailingSteps > 255 || rule.actions.size() > UINT16_MAX || yields >= NotReplayed)
+    // A rule drives once, at its end (what the replay's end relies on).
+    const auto drives = std::count_if(rule.actions.begin(), rule.actions.end(),
+                                      [](const RecordedRule::Action& a) { return a.op == RecordedRule::Op::Drive; });
+    const bool drivesLast = drives == 0 || (drives == 1 && rule.actions.back().op == RecordedRule::Op::Drive
+                                            && rule.trailingSteps == 0);
+    if (!rule.replayable || !drivesLast || rule.trailingSteps > 255 || rule.steps > UINT16_MAX
+        || rule.actions.size() > UINT16_MAX || yields >= NotReplayed)
         return;
     for (const RecordedRule::Action& a : rule.actions) {
         const Token& t = *a.token;
@@ -248,6 +255,7 @@ void Controller::bindReplay(CompiledProgram& program, std::size_t i)
     }
     line.actions = static_cast<std::uint16_t>(rule.actions.size());
     line.trailingSteps = static_cast<std::uint8_t>(rule.trailingSteps);
+    line.steps = static_cast<std::uint16_t>(rule.steps);
     line.yields = static_cast<std::uint32_t>(yields);
 }
 
@@ -292,8 +300,8 @@ void Controller::replayLine(const CompiledProgram& program, ReplayLine& line, st
 {
     // As LiveSteps, without what cannot happen when no handler runs: the
     // scan is not halted, and every point converts. The yields made are
-    // passed on however the rule ends (a calendar text that does not read
-    // throws).
+    // passed on however the rule ends (a calendar text or a preset that does
+    // not read throws).
     //
     // The caller holds one tick reading (Clock::HeldTicks) for the rules it
     // replays between two calls of the pump: their accesses count as made
@@ -305,22 +313,30 @@ void Controller::replayLine(const CompiledProgram& program, ReplayLine& line, st
     // times the flags' changes, has every step look, as do a rule that
     // reads an event and rules that start outside the span (a text that does
     // not read throws at its first step, as ever).
-    eachStepLooks = eachStepLooks || line.readsCalendar;
+    const ReadPort port{services_.port, static_cast<std::uint16_t>(state_.portAddress + 1), setup_.inputsActiveHigh};
+    if (eachStepLooks || line.readsCalendar) [[unlikely]]
+        replayRule<true>(program, line, before, port);
+    else
+        replayRule<false>(program, line, before, port);
+}
+
+template <bool EachStepLooks>
+[[gnu::always_inline]] inline void Controller::replayRule(const CompiledProgram& program, ReplayLine& line,
+                                                          std::uint32_t before, ReadPort port)
+{
     std::uint32_t yields = before;
-    std::uint32_t steps = 0; // taken without a look, added to steps_ at the end
+    const ReplayAction* const first = program.actions.data() + line.firstAction;
+    const ReplayAction* const last = first + line.actions;
+    // Steps taken without a look cost no more than their count.
+    if constexpr (!EachStepLooks)
+        yields += line.steps;
     try {
         state_.lineDone = false;
         bool v = true;
-        const ReplayAction* const first = program.actions.data() + line.firstAction;
-        const ReplayAction* const last = first + line.actions;
         for (const ReplayAction* p = first; p != last; ++p) {
             const ReplayAction& a = *p;
-            if (eachStepLooks) [[unlikely]] {
+            if constexpr (EachStepLooks)
                 takeSteps(a.steps, yields);
-            } else {
-                yields += a.steps;
-                steps += a.steps;
-            }
             // "v and N" reads N while v is on, "v or N" while it is off;
             // otherwise v stays.
             const bool reads = v == a.readWhen;
@@ -328,13 +344,13 @@ void Controller::replayLine(const CompiledProgram& program, ReplayLine& line, st
             case ReplayAction::ReadInput:
                 if (reads) {
                     ++yields;
-                    v = readInputBit(a.bit, true) != a.negate;
+                    v = readInputBit(port, a.bit, true) != a.negate;
                 }
                 break;
             case ReplayAction::ReadInputUnshown:
                 if (reads) {
                     ++yields;
-                    v = readInputBit(0, false) != a.negate;
+                    v = readInputBit(port, 0, false) != a.negate;
                 }
                 break;
             case ReplayAction::ReadValue:
@@ -374,18 +390,18 @@ void Controller::replayLine(const CompiledProgram& program, ReplayLine& line, st
                 break;
             }
         }
-        if (eachStepLooks) [[unlikely]] {
+        if constexpr (EachStepLooks)
             takeSteps(line.trailingSteps, yields);
-        } else {
-            yields += line.trailingSteps;
-            steps += line.trailingSteps;
-        }
     } catch (...) {
-        steps_ += steps;
+        // Only a drive throws (a timer's preset that does not read), and a
+        // rule's drive is its last action: every step had begun.
+        if constexpr (!EachStepLooks)
+            steps_ += line.steps;
         services_.pump.passed(yields);
         throw;
     }
-    steps_ += steps;
+    if constexpr (!EachStepLooks)
+        steps_ += line.steps;
     services_.pump.passed(yields);
     state_.lineDone = true;
 }

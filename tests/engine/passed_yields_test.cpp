@@ -66,15 +66,22 @@ QString seenAt(Rig& rig, const QString& n)
 // moves on, the timers tick.
 constexpr long ActEvery = 37 * 8;
 
+struct Variant {
+    bool traced = false;      // with a trace, whose changes end the list
+    bool calendarOff = false; // the steps refresh nothing (as the benchmark's)
+    long badPresetAt = 0;     // at this act timer 1's preset becomes unreadable
+};
+
 // Runs the program with the pump called at every `every`-th yield (a
-// divisor of ActEvery), stopped at its 600th act; `traced`: with a trace,
-// whose changes end the list.
-QStringList runCalledEvery(std::uint32_t every, bool traced = false)
+// divisor of ActEvery), stopped at its 600th act.
+QStringList runCalledEvery(std::uint32_t every, Variant variant = {})
 {
     Rig rig;
     TraceRecorder trace(rig.clock, 1 << 16);
+    const bool traced = variant.traced;
     if (traced)
         rig.controller.setTrace(&trace);
+    rig.session.schedule().setRefreshEnabled(!variant.calendarOff);
     rig.setup.messages[1].set(QStringLiteral("Door open"));
     rig.setup.messages[2].set(QStringLiteral("Again"));
     rig.setup.timerPresets[1].set(QStringLiteral("20"));
@@ -93,11 +100,15 @@ QStringList runCalledEvery(std::uint32_t every, bool traced = false)
         rig.setInputs(on);
         rig.clock.advanceNs(3'000'000);
         rig.timers.fireDue();
+        if (k == variant.badPresetAt)
+            rig.setup.timerPresets[1].set(QStringLiteral("x"));
         if (k == 600)
             rig.controller.stop();
     };
     rig.run(Program, 0);
     seen << seenAt(rig, QStringLiteral("end"));
+    for (const FakeDialogs::Box& box : rig.dialogs.boxes)
+        seen << box.text;
     if (traced) {
         QStringList changes;
         for (std::uint64_t n = trace.begin(); n != trace.end(); ++n)
@@ -121,12 +132,31 @@ TEST(PassedYields, APumpCalledAtSomeYieldsSeesWhatOneCalledAtEachSees)
 
 TEST(PassedYields, ATracedRunIsTheSameAtSomeYieldsAndRecordsTheSameChanges)
 {
-    const QStringList atEach = runCalledEvery(1, true);
+    const QStringList atEach = runCalledEvery(1, {.traced = true});
     ASSERT_EQ(atEach.size(), 602);
     EXPECT_GT(atEach.last().count(u','), 1000) << "the trace records the run";
     EXPECT_EQ(atEach.mid(0, 601), runCalledEvery(1));
     for (std::uint32_t every : {2u, 37u, 37u * 8u}) {
         SCOPED_TRACE(every);
-        EXPECT_EQ(runCalledEvery(every, true), atEach);
+        EXPECT_EQ(runCalledEvery(every, {.traced = true}), atEach);
+    }
+}
+
+// Steps that refresh nothing are counted, not taken one by one; a preset
+// that does not read ends the run in a replayed rule as in an evaluated one.
+TEST(PassedYields, StepsWithoutTheCalendarAndARunEndedByAnUnreadablePresetAreTheSame)
+{
+    for (const Variant variant : {Variant{.calendarOff = true}, Variant{.calendarOff = true, .badPresetAt = 250},
+                                  Variant{.badPresetAt = 250}}) {
+        SCOPED_TRACE(variant.badPresetAt);
+        const QStringList atEach = runCalledEvery(1, variant);
+        if (variant.badPresetAt > 0) {
+            ASSERT_LT(atEach.size(), 300) << "the run ended at the preset";
+            EXPECT_TRUE(atEach.last().contains(u"x")) << qPrintable(atEach.last());
+        }
+        for (std::uint32_t every : {2u, 37u, 37u * 8u}) {
+            SCOPED_TRACE(every);
+            EXPECT_EQ(runCalledEvery(every, variant), atEach);
+        }
     }
 }
