@@ -418,6 +418,18 @@ struct Controller::LiveSteps {
 
 void Controller::evaluate(CompiledLine& line, std::uint8_t& driven)
 {
+    // Latches written from outside in the rule's yields wait for its end.
+    struct RuleUnderWay {
+        Controller& c;
+        const bool outer = c.ruleUnderWay_;
+        explicit RuleUnderWay(Controller& controller) : c(controller) { c.ruleUnderWay_ = true; }
+        ~RuleUnderWay()
+        {
+            c.ruleUnderWay_ = outer;
+            if (!outer && c.pendingLatches_ != 0)
+                c.setPendingLatches();
+        }
+    } underWay(*this);
     LiveSteps steps{*this, driven};
     evaluateRule(line.tokens, steps);
 }

@@ -123,7 +123,8 @@ public:
     // The next switch-on of output 91 plays the sound, whatever came before.
     void rearmSound() { soundEdge_.reset(); }
     // Latch 9-15 set from outside the program (a panel's push button), as a
-    // rule driving it would; no yield, nothing else changes.
+    // rule driving it would; no yield, nothing else changes. Made while a
+    // rule is under way (in one of its yields), it lands when that rule ends.
     void driveLatch(int n, bool on);
     // The five real inputs as the status register gives them now, with the
     // input sense (bit n-1 = input n), or nothing before a port is selected.
@@ -294,6 +295,8 @@ private:
     void applyDrive(const Token& t, bool value);
     void driveRealOutput(int n, bool value);
     void logMessage(int k, bool value);
+    void setLatch(int n, bool on);
+    void setPendingLatches();
     void playSound(bool value);
     std::shared_ptr<CompiledProgram> program();
     void programError(const QString& text);
@@ -334,6 +337,11 @@ private:
     // The count when the innermost cycle in progress started.
     std::uint64_t cycleStopsAtStart_ = 0;
     bool cycleActive_ = false;
+    // A rule is being evaluated with handlers in its yields; the latches
+    // written from outside meanwhile (bit n: latch n) and their values.
+    bool ruleUnderWay_ = false;
+    std::uint16_t pendingLatches_ = 0;
+    std::uint16_t pendingLatchValues_ = 0;
     std::uint64_t steps_ = 0;
     std::uint64_t completedScans_ = 0;
     std::int64_t cycleNs_ = 0;

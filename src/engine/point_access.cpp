@@ -82,11 +82,35 @@ std::optional<std::uint8_t> Controller::readInputsNow()
 
 void Controller::driveLatch(int n, bool on)
 {
-    if (pointKind(n).drive == PointDrive::Latch) {
-        state_.outputValues[static_cast<std::size_t>(n)] = on;
-        if (trace_)
-            trace_->set(traceSignalId(TraceKind::Latch, n), on);
+    if (pointKind(n).drive != PointDrive::Latch)
+        return;
+    // A rule under way has read its points already: a write from outside
+    // lands once it has driven, as if between two lines, so that a rule
+    // that holds its latch on cannot undo a write made while it ran.
+    if (ruleUnderWay_) {
+        const auto bit = static_cast<std::uint16_t>(1u << n);
+        pendingLatches_ |= bit;
+        pendingLatchValues_ = on ? static_cast<std::uint16_t>(pendingLatchValues_ | bit)
+                                 : static_cast<std::uint16_t>(pendingLatchValues_ & ~bit);
+        return;
     }
+    setLatch(n, on);
+}
+
+void Controller::setLatch(int n, bool on)
+{
+    state_.outputValues[static_cast<std::size_t>(n)] = on;
+    if (trace_)
+        trace_->set(traceSignalId(TraceKind::Latch, n), on);
+}
+
+void Controller::setPendingLatches()
+{
+    const std::uint16_t pending = pendingLatches_;
+    pendingLatches_ = 0;
+    for (int n = points::Latches.first; n <= points::Latches.last; ++n)
+        if (pending & (1u << n))
+            setLatch(n, (pendingLatchValues_ & (1u << n)) != 0);
 }
 
 void Controller::setOutput(const Token& t, bool value)

@@ -131,3 +131,33 @@ TEST(PointAccess, ClearResetsOutputsAndCountersButNotMessages)
     EXPECT_TRUE(c.messageLogged(1));
     EXPECT_TRUE(c.dateFlag(1));
 }
+
+// A latch written from outside (a panel, Modbus, MQTT) in the yield before a
+// rule that holds it drives it: the rule drives what it read, then the write
+// lands, and the latch stays as written.
+TEST(PointAccess, ALatchWrittenWhileARuleHoldsItLandsWhenTheRuleEnds)
+{
+    Rig rig;
+    Controller& c = rig.controller;
+    bool latchSet = false;
+    bool written = false;
+    int yieldsInRule = 0;
+    rig.onYield = [&](long) {
+        if (!latchSet) {
+            c.driveLatch(9, true);
+            latchSet = true;
+            return;
+        }
+        yieldsInRule = c.state().lineDone ? 0 : yieldsInRule + 1;
+        // A rule's yields: its step, the read of input 9, the drive of out 9.
+        if (!written && yieldsInRule == 3) {
+            EXPECT_TRUE(c.state().outputValues[9]);
+            c.driveLatch(9, false);
+            EXPECT_TRUE(c.state().outputValues[9]) << "the rule under way holds it until it ends";
+            written = true;
+        }
+    };
+    rig.run(QStringLiteral("input 9 out 9"), 100);
+    EXPECT_TRUE(written);
+    EXPECT_FALSE(c.state().outputValues[9]);
+}
