@@ -534,8 +534,8 @@ void Controller::commitOutputByte(std::uint8_t value)
         trace_->outputs(value);
     // Rewriting a field with its own text changes nothing; skip the text
     // work when neither the byte nor the fields moved since the last write.
-    const bool shown = (value == shownByte_) & (testerDecimal_.revision() == shownDecimalRevision_)
-                       & (testerHex_.revision() == shownHexRevision_);
+    const bool shown = value == shownByte_ && testerDecimal_.revision() == shownDecimalRevision_
+                       && testerHex_.revision() == shownHexRevision_;
     if (!shown) [[unlikely]]
         showInTester(value);
 }
