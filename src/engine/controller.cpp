@@ -293,11 +293,8 @@ bool Controller::scan()
             // as made at one moment (see replay()).
             std::vector<ReplayLine>& lines = prog->replayLines;
             const std::size_t end = std::min(count, lines.size());
-            if (i < end && pump.yieldsBeforeCall() > lines[i].yields) {
-                const std::uint64_t start = Clock::ticks();
-                const Clock::HeldTicks held(start);
-                i = replayLines(*prog, i, end, trace_ != nullptr || !schedule_.quietAt(start));
-            }
+            if (i < end && pump.yieldsBeforeCall() > lines[i].yields)
+                i = replayLines(*prog, i, end);
             if (i == count)
                 break;
         }
@@ -327,9 +324,7 @@ bool Controller::scan()
                     // No handler runs before the line's last yield: the
                     // yields up to it are counted and passed on at once, and
                     // the stop procedure cannot run in them.
-                    const std::uint64_t start = Clock::ticks();
-                    const Clock::HeldTicks held(start);
-                    replayLine(*prog, fast, fast.splitSteps, trace_ != nullptr || !schedule_.quietAt(start));
+                    replayLine(*prog, fast, fast.splitSteps);
                     unchanged = pump.yieldsBeforeCall() > 1;
                     pump.yield();
                     continue;

@@ -250,16 +250,31 @@ private:
     // Returns false when the run ends at once (a bad token).
     bool scan();
     void evaluate(CompiledLine& line, std::uint8_t& driven);
+    // Where a rule reads the real inputs, taken once for many reads.
+    struct ReadPort {
+        PortIo& io;
+        std::uint16_t statusAddress;
+        bool activeHigh; // the input sense
+    };
+    ReadPort readPort() const
+    {
+        return {services_.port, static_cast<std::uint16_t>(state_.portAddress + 1), setup_.inputsActiveHigh};
+    }
     // The line's rule from its record, where no handler runs in its yields:
     // the same steps, reads and drives as evaluate(), its yields (and the
     // `before` made ahead of them) passed on to the pump at once; what it
     // drives is kept in the line as evaluate() keeps it.
     // `eachStepLooks`: every step refreshes the calendar (see replay()).
-    void replay(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, bool eachStepLooks);
-    void replayLine(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, bool eachStepLooks);
+    void replay(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, bool eachStepLooks,
+                ReadPort port);
+    // One line's replay, `before` yields made ahead of its record.
+    void replayLine(const CompiledProgram& program, ReplayLine& line, std::uint32_t before);
     // Replays lines from `i` on (before `end`) while the pump passes all
     // their yields, each passed on at once; returns the first line left.
-    std::size_t replayLines(CompiledProgram& program, std::size_t i, std::size_t end, bool eachStepLooks);
+    std::size_t replayLines(CompiledProgram& program, std::size_t i, std::size_t end);
+    // Whether the steps of rules replayed at tick count `ticks` each look at
+    // the calendar (see replay()).
+    bool stepsLookAt(std::uint64_t ticks) const { return trace_ != nullptr || !schedule_.quietAt(ticks); }
     // Binds line i's record to the points (ReplayAction), once split.
     void bindReplay(CompiledProgram& program, std::size_t i);
     // Steps of a replayed rule where each looks at the clock, counted in
@@ -278,12 +293,6 @@ private:
     bool readPoint(const Token& t);
     void drivePoint(const Token& t, bool value);
     bool readRealInput(const Token& t);
-    // Where a rule reads the real inputs, taken once for many reads.
-    struct ReadPort {
-        PortIo& io;
-        std::uint16_t statusAddress;
-        bool activeHigh; // the input sense
-    };
     // Reads the status register; lights the input lamps and gives the
     // input of `mask` when `shown`, else gives false.
     bool readInputBit(ReadPort port, std::uint8_t mask, bool shown);

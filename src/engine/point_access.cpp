@@ -68,8 +68,7 @@ bool Controller::get(const Token& t)
 {
     // Only a one-character number text reads a real input ("01", "+1" and
     // "41" read false and leave the lamps alone).
-    const ReadPort port{services_.port, static_cast<std::uint16_t>(state_.portAddress + 1), setup_.inputsActiveHigh};
-    return readInputBit(port, static_cast<std::uint8_t>(t.inputMask < 0 ? 0 : t.inputMask), t.inputMask >= 0);
+    return readInputBit(readPort(), static_cast<std::uint8_t>(t.inputMask < 0 ? 0 : t.inputMask), t.inputMask >= 0);
 }
 
 std::optional<std::uint8_t> Controller::readInputsNow()
@@ -297,14 +296,19 @@ void Controller::traceDriven(int signal, bool value)
     trace_->set(signal, value);
 }
 
-std::size_t Controller::replayLines(CompiledProgram& program, std::size_t i, std::size_t end, bool eachStepLooks)
+std::size_t Controller::replayLines(CompiledProgram& program, std::size_t i, std::size_t end)
 {
     EventPump& pump = services_.pump;
     std::vector<ReplayLine>& lines = program.replayLines;
+    // The lines' accesses and steps count as made at one moment (see replay()).
+    const std::uint64_t start = Clock::ticks();
+    const Clock::HeldTicks held(start);
+    const bool eachStepLooks = stepsLookAt(start);
+    const ReadPort port = readPort();
     do {
         ReplayLine& line = lines[i];
         if (line.isRule) {
-            replay(program, line, 1 + line.splitSteps, eachStepLooks);
+            replay(program, line, 1 + line.splitSteps, eachStepLooks, port);
             pump.passed(1);
         } else {
             pump.passed(line.yields);
@@ -314,13 +318,15 @@ std::size_t Controller::replayLines(CompiledProgram& program, std::size_t i, std
     return i;
 }
 
-void Controller::replayLine(const CompiledProgram& program, ReplayLine& line, std::uint32_t before, bool eachStepLooks)
+void Controller::replayLine(const CompiledProgram& program, ReplayLine& line, std::uint32_t before)
 {
-    replay(program, line, before, eachStepLooks);
+    const std::uint64_t start = Clock::ticks();
+    const Clock::HeldTicks held(start);
+    replay(program, line, before, stepsLookAt(start), readPort());
 }
 
 [[gnu::always_inline]] inline void Controller::replay(const CompiledProgram& program, ReplayLine& line,
-                                                      std::uint32_t before, bool eachStepLooks)
+                                                      std::uint32_t before, bool eachStepLooks, ReadPort port)
 {
     // As LiveSteps, without what cannot happen when no handler runs: the
     // scan is not halted, and every point converts. The yields made are
@@ -337,7 +343,6 @@ void Controller::replayLine(const CompiledProgram& program, ReplayLine& line, st
     // times the flags' changes, has every step look, as do a rule that
     // reads an event and rules that start outside the span (a text that does
     // not read throws at its first step, as ever).
-    const ReadPort port{services_.port, static_cast<std::uint16_t>(state_.portAddress + 1), setup_.inputsActiveHigh};
     if (eachStepLooks || line.readsCalendar) [[unlikely]]
         replayRule<true>(program, line, before, port);
     else

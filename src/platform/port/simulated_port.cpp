@@ -88,14 +88,8 @@ std::uint8_t SimulatedPort::inSlowly(int reg)
 {
     checkWhenDue();
     std::uint8_t b;
-    if (map_) {
-        b = map_[reg];
-        if (!mapLost_.load(std::memory_order_relaxed) && (b != 0 || reg != StatusRegister || fileHolds(reg))) {
-            regs_[static_cast<std::size_t>(reg)] = b;
-            return b;
-        }
-        return readAfterTrouble(reg);
-    }
+    if (map_)
+        return inMapped(reg, map_[reg]);
     if (fd_ >= 0 && ::pread(fd_, &b, 1, reg) == 1) {
         regs_[static_cast<std::size_t>(reg)] = b;
         return b;
